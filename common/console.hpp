@@ -1,0 +1,37 @@
+#pragma once
+// The keyboard, the console text and the 80 x 25 colour screen. This module is
+// the only one that knows about terminals; everything else speaks these calls.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+constexpr int kEndOfInput = -1;  // read_key_echo: Ctrl-Z, or the script ran out
+
+// Takes over the terminal (raw keys, signal handlers). Call once, first.
+void console_open();
+// Runs before every abnormal end, so outputs can deliver what they hold.
+void console_set_abort_hook(void (*hook)());
+// Flushes the console, gives the terminal back and exits.
+[[noreturn]] void console_exit(int status);
+// Prints the message on a line of its own, runs the abort hook, exits 1.
+[[noreturn]] void console_abort(std::string_view message);
+
+// Never waits: 0 when no key is waiting, else the key (also kept in the slot).
+int key_pending();
+// The slot's key, or waits for one without echo.
+int read_key_raw();
+// As read_key_raw, with echo; Ctrl-Z and the end of input give kEndOfInput.
+int read_key_echo();
+
+void put_char(int c);                       // LF goes out as a line end
+void put_text(std::string_view text);       // put_char for each byte
+void print_formatted(std::string_view format, std::string_view text = {});
+// One line with the terminal's own editing; false (and empty) at end of input.
+bool read_line(std::string& line);
+// 1 when a number was read, 0 when the line held no digit, -1 at end of input.
+int read_number(int16_t& value);
+
+void clear_screen();
+void set_cursor(int row, int column);
+void put_string_at(int row, int column, int attribute, std::string_view text);
+void show_cursor();

@@ -1,0 +1,183 @@
+#include "flow.hpp"
+
+#include <sys/stat.h>
+
+#include "console.hpp"
+#include "screens.hpp"
+#include "streams.hpp"
+
+namespace {
+
+struct Session {
+  bool output_to_file = false;     // the result goes to output_stream
+  bool output_to_printer = false;  // the result goes to printer_stream
+  bool input_from_file = false;    // the text comes from input_stream, else the keyboard
+  std::string output_name;         // as given or typed, any length
+  std::string input_name;
+  OutputStream output_stream;
+  OutputStream printer_stream;
+  InputStream input_stream;
+};
+
+Session* active = nullptr;  // for the abort hook
+
+// Whatever an abort cuts short, a healthy output keeps what it was handed.
+void deliver_outputs() {
+  if (!active) return;
+  for (OutputStream* s : {&active->output_stream, &active->printer_stream})
+    if (s->is_open() && !s->failed()) s->close();
+}
+
+[[noreturn]] void abort_with(std::string_view format, std::string_view name = {}) {
+  std::string message(format);
+  size_t at = message.find("%s");
+  if (at != std::string::npos) message.replace(at, 2, name);
+  console_abort(message);
+}
+
+void check_write(const OutputStream& stream, std::string_view name) {
+  if (stream.failed()) abort_with("Cannot write to %s!!  Program aborted.", name);
+}
+
+bool same_regular_file(const struct stat& a, const struct stat& b) {
+  return S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+void settle(Session& s, const Program& program, std::string_view word, int argc, char** argv) {
+  if (argc >= 3) {
+    s.output_name = argv[2];
+    s.output_to_file = true;
+  } else if (answer_is(ask(program.output_question, word), 'Y')) {
+    s.output_to_file = true;
+    print_formatted("Enter a file name (including path, if needed)\n");
+    print_formatted(program.receive_line);
+    read_line(s.output_name);
+  }
+
+  if (s.output_to_file) {
+    // An input named on the command line is known before the output is
+    // emptied: refuse then, while the text is still intact.
+    struct stat in_st, out_st;
+    if (argc >= 2 && stat(argv[1], &in_st) == 0 && stat(s.output_name.c_str(), &out_st) == 0 &&
+        same_regular_file(in_st, out_st))
+      abort_with("Input and output are the same file!!  Program aborted.");
+    if (!s.output_stream.open_file(s.output_name))
+      abort_with("Can't open %s!!  Program aborted.", s.output_name);
+    if (answer_is(ask(program.print_question, word), 'Y')) s.output_to_printer = true;
+  } else {
+    s.output_to_printer = true;
+  }
+
+  if (s.output_to_printer && !s.printer_stream.open_printer())
+    abort_with("Printer is not ready!!  Program aborted.");
+
+  if (argc >= 2) {
+    s.input_name = argv[1];
+    s.input_from_file = true;
+  } else if (answer_is(ask("Do you want to enter text from a file (F) or the keyboard (K)? ", word),
+                       'F')) {
+    s.input_from_file = true;
+    print_formatted("Enter the filename (including path, if needed)\n");
+    print_formatted("of the input file.\n");
+    read_line(s.input_name);
+  }
+
+  if (s.input_from_file) {
+    if (!s.input_stream.open(s.input_name))
+      abort_with("Cannot open %s!!  Program aborted.", s.input_name);
+    struct stat in_st, out_st;
+    if (s.output_to_file && fstat(s.input_stream.fd(), &in_st) == 0 &&
+        fstat(s.output_stream.fd(), &out_st) == 0 && same_regular_file(in_st, out_st))
+      abort_with("Input and output are the same file!!  Program aborted.");
+  }
+}
+
+// Collects one line: backspace removes, LF is dropped, CR ends and is kept.
+// False at the end of input, the unfinished line dropped.
+bool read_text_line(Session& s, std::string& line, std::string& echo, std::string_view line_end) {
+  line.clear();
+  echo.clear();
+  for (;;) {
+    int c;
+    if (s.input_from_file) {
+      c = s.input_stream.get();
+      if (c < 0 || c == 26) {
+        if (s.input_stream.read_failed())
+          abort_with("Cannot read %s!!  Program aborted.", s.input_name);
+        put_text(echo);
+        return false;
+      }
+    } else {
+      c = read_key_echo();  // echoes as it is typed
+      if (c == kEndOfInput) return false;
+    }
+    if (c == 8) {
+      if (!line.empty()) line.pop_back();
+      continue;
+    }
+    if (c == 10) continue;
+    line += static_cast<char>(c);
+    if (s.input_from_file) echo += static_cast<char>(c);
+    if (c == 13) break;
+  }
+  put_text(echo);
+  put_char('\n');
+  line += line_end;
+  return true;
+}
+
+void write_line(Session& s, std::string_view bytes) {
+  if (s.output_to_file) {
+    s.output_stream.write(bytes);
+    check_write(s.output_stream, s.output_name);
+  }
+  if (s.output_to_printer) {
+    s.printer_stream.write(bytes);
+    check_write(s.printer_stream, "printer");
+  }
+}
+
+[[noreturn]] void finish(Session& s) {
+  if (s.output_to_file) {
+    s.output_stream.put(26);
+    if (!s.output_stream.close()) abort_with("Cannot write to %s!!  Program aborted.", s.output_name);
+  }
+  if (s.output_to_printer) {
+    s.printer_stream.put(12);
+    if (!s.printer_stream.close()) abort_with("Cannot write to %s!!  Program aborted.", "printer");
+  }
+  console_exit(0);
+}
+
+}  // namespace
+
+int ask(std::string_view question, std::string_view word) {
+  print_formatted(question, word);
+  int key = read_key_echo();
+  print_formatted("\n");
+  return key;
+}
+
+bool answer_is(int key, char capital) { return key == capital || key == capital + ('a' - 'A'); }
+
+void run_program(Program& program, int argc, char** argv) {
+  console_open();
+  static Session session;
+  active = &session;
+  console_set_abort_hook(deliver_outputs);
+
+  RandomGenerator rng;
+  show_notice_page();
+  show_start_page(rng);
+  program.seed_and_build(rng);
+  std::string_view word = program.ask_mode();
+  settle(session, program, word, argc, argv);
+
+  std::string line, echo, translated;
+  while (read_text_line(session, line, echo, program.line_end)) {
+    translated.clear();
+    program.translate(line, translated);
+    write_line(session, translated);
+  }
+  finish(session);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The one run of either program: opening screens, the program's own seeding,
+// settling the outputs and the input, the line loop and the end.
+#include <string>
+#include <string_view>
+
+#include "random.hpp"
+
+// What one program does differently; the flow does everything else.
+class Program {
+ public:
+  virtual ~Program() = default;
+  // Banner, reseeding and tables, right after the opening screens.
+  virtual void seed_and_build(RandomGenerator& rng) = 0;
+  // A question asked before the outputs; returns the word for their prompts.
+  virtual std::string_view ask_mode() { return {}; }
+  // One finished line (with its stored line end) into the bytes each output gets.
+  virtual void translate(std::string_view line, std::string& out) const = 0;
+
+  const char* output_question = nullptr;  // may hold one %s: ask_mode's word
+  const char* receive_line = nullptr;     // second line of the output name request
+  const char* print_question = nullptr;   // may hold one %s: ask_mode's word
+  const char* line_end = "\n";            // stored after a line's CR
+};
+
+// Prints a one-key question and takes the key, echoed, then a line end.
+int ask(std::string_view question, std::string_view word = {});
+// A one-key answer: true for the capital or small form of the letter.
+bool answer_is(int key, char capital);
+
+[[noreturn]] void run_program(Program& program, int argc, char** argv);

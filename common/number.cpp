@@ -1,0 +1,26 @@
+#include "number.hpp"
+
+namespace {
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+}  // namespace
+
+bool parse_number(std::string_view text, int16_t& value) {
+  size_t i = 0;
+  while (i < text.size() && is_blank(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && text[i] == '-') {
+    negative = true;
+    ++i;
+    while (i < text.size() && is_blank(text[i])) ++i;
+  }
+  uint16_t magnitude = 0;
+  bool any_digit = false;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    magnitude = static_cast<uint16_t>(magnitude * 10u + static_cast<unsigned>(text[i] - '0'));
+    any_digit = true;
+  }
+  if (!any_digit) return false;
+  if (negative) magnitude = static_cast<uint16_t>(0u - magnitude);
+  value = static_cast<int16_t>(magnitude);
+  return true;
+}

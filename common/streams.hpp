@@ -1,0 +1,65 @@
+#pragma once
+// Byte streams over files and the printer spooler, buffered in large blocks.
+// A failed delivery sets a flag; the caller tests it where it checks writes.
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class OutputStream {
+ public:
+  OutputStream() = default;
+  OutputStream(const OutputStream&) = delete;
+  OutputStream& operator=(const OutputStream&) = delete;
+
+  bool open_file(const std::string& name);  // creates, or empties an existing file
+  bool open_printer();                      // a pipe into lpr, started without a shell
+  bool is_open() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+
+  void put(char c) {
+    if (length_ == buffer_.size()) flush();
+    buffer_[length_++] = c;
+  }
+  void write(std::string_view bytes);
+  bool failed() const { return failed_; }
+  // Delivers what is held and releases the stream; false if anything failed,
+  // the printer's spooler exiting non-zero included.
+  bool close();
+
+ private:
+  void flush();
+
+  int fd_ = -1;                 // -1 when not open
+  pid_t spooler_ = -1;          // the printer's lpr process, or -1
+  std::vector<char> buffer_;    // bytes handed over but not yet delivered
+  size_t length_ = 0;           // bytes in buffer_
+  bool failed_ = false;         // a delivery failed; nothing more is delivered
+};
+
+class InputStream {
+ public:
+  InputStream() = default;
+  InputStream(const InputStream&) = delete;
+  InputStream& operator=(const InputStream&) = delete;
+
+  bool open(const std::string& name);  // an existing file that can be read, not a folder
+  int fd() const { return fd_; }
+  // The next byte, or -1 at the end of the file (or when reading failed).
+  int get() {
+    if (position_ == length_ && !refill()) return -1;
+    return static_cast<unsigned char>(buffer_[position_++]);
+  }
+  bool read_failed() const { return read_failed_; }
+
+ private:
+  bool refill();
+
+  int fd_ = -1;                 // -1 when not open
+  std::vector<char> buffer_;    // bytes read ahead
+  size_t position_ = 0;         // next byte to hand out
+  size_t length_ = 0;           // bytes in buffer_
+  bool read_failed_ = false;    // reading failed: taken as the end, then reported
+};

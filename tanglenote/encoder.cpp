@@ -1,0 +1,82 @@
+#include "encoder.hpp"
+
+#include "console.hpp"
+
+void show_banner_and_read_key(RandomGenerator& rng) {
+  print_formatted("\n\n\n                                TANGLENOTE\n");
+  print_formatted("                              Version 1.0\n");
+  print_formatted("                   A message encoder for the text terminal\n");
+  print_formatted("                     Part of the Tangle text programs\n");
+  print_formatted("                   Copyright (c) 2026 the Tangle team\n");
+  print_formatted("                   Free software under the MIT License\n\n");
+  print_formatted("THIS PROGRAM IS A MESSAGE ENCODER/DECODER!!\n");
+  print_formatted("IT TAKES A BODY OF TEXT, AND EITHER ENCODES IT OR DECODES IT.\n\n");
+  print_formatted("Initializing random number generator.\n\n");
+  print_formatted("Enter your encode/decode key number (less than 32768).\n");
+  int16_t key = 0;  // no number typed, or no input left: key 0
+  read_number(key);
+  rng.seed_random(key);
+}
+
+int build_substitution_pair(RandomGenerator& rng, CharTable& encode, CharTable& decode) {
+  for (int passes = 1;; ++passes) {
+    for (int k = 1; k <= 95; ++k) decode[k] = 0;
+    int16_t d;
+    do d = rng.random_between(94);
+    while (d < 1);
+    encode[1] = static_cast<int16_t>(d + 1);
+    decode[d + 1] = 1;
+    for (int i = 2; i <= 94; ++i) {
+      int16_t r;
+      do r = rng.random_between(95);
+      while (r == i || r < 1 || r > 95 || decode[r] != 0);
+      encode[i] = r;
+      decode[r] = static_cast<int16_t>(i);
+    }
+    if (decode[95] == 0) continue;  // 95 would stand for itself: a new pass
+    int16_t free_value = 1;
+    while (decode[free_value] != 0) ++free_value;
+    encode[95] = free_value;
+    decode[free_value] = 95;
+    return passes;
+  }
+}
+
+void build_encoder_tables(RandomGenerator& rng, EncoderTables& tables) {
+  build_substitution_pair(rng, tables.even_encode, tables.even_decode);
+  build_substitution_pair(rng, tables.odd_encode, tables.odd_decode);
+}
+
+void translate_line(const EncoderTables& tables, bool decoding, std::string_view line,
+                    std::string& out) {
+  const CharTable& even = decoding ? tables.even_decode : tables.even_encode;
+  const CharTable& odd = decoding ? tables.odd_decode : tables.odd_encode;
+  for (size_t position = 0; position < line.size(); ++position) {
+    unsigned index = static_cast<unsigned char>(line[position] - 31);
+    if (index < 1 || index > 95) continue;  // not printable: skipped, but it took its place
+    const CharTable& table = position % 2 == 0 ? even : odd;
+    out += static_cast<char>(table[index] + 31);
+  }
+  out += "\r\n";
+}
+
+Encoder::Encoder() {
+  output_question = "Do you want to put the %s message in a file? (Y or N) ";
+  receive_line = "to receive the message.\n";
+  print_question = "Do you want to print the %s message also? (Y or N) ";
+  line_end = "\n";
+}
+
+void Encoder::seed_and_build(RandomGenerator& rng) {
+  show_banner_and_read_key(rng);
+  build_encoder_tables(rng, tables_);
+}
+
+std::string_view Encoder::ask_mode() {
+  decoding_ = answer_is(ask("Do you want to encode (E), or decode (D) a message? "), 'D');
+  return decoding_ ? "decoded" : "encoded";
+}
+
+void Encoder::translate(std::string_view line, std::string& out) const {
+  translate_line(tables_, decoding_, line, out);
+}

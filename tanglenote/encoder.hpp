@@ -1,0 +1,39 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "flow.hpp"
+#include "random.hpp"
+
+// Index k (1 to 95) stands for the character k + 31; entry 0 is never used.
+using CharTable = std::array<int16_t, 96>;
+
+struct EncoderTables {
+  CharTable even_encode{};  // positions 0, 2, 4 ... of a line
+  CharTable even_decode{};  // inverse of even_encode
+  CharTable odd_encode{};   // positions 1, 3, 5 ...
+  CharTable odd_decode{};   // inverse of odd_encode
+};
+
+// Prints the banner, reads the key (0 when none is given) and reseeds.
+void show_banner_and_read_key(RandomGenerator& rng);
+// One substitution without a fixed point and its inverse; returns the passes it took.
+int build_substitution_pair(RandomGenerator& rng, CharTable& encode, CharTable& decode);
+void build_encoder_tables(RandomGenerator& rng, EncoderTables& tables);
+// The translated printable characters of a line, then CR LF.
+void translate_line(const EncoderTables& tables, bool decoding, std::string_view line,
+                    std::string& out);
+
+class Encoder : public Program {
+ public:
+  Encoder();
+  void seed_and_build(RandomGenerator& rng) override;
+  std::string_view ask_mode() override;
+  void translate(std::string_view line, std::string& out) const override;
+
+ private:
+  EncoderTables tables_;    // built from the key
+  bool decoding_ = false;   // the user chose to decode
+};

@@ -1,0 +1,85 @@
+#include "cryptogram.hpp"
+
+#include "console.hpp"
+
+void show_banner_and_seed(RandomGenerator& rng) {
+  print_formatted("\n");
+  print_formatted("                                TANGLEWORD\n");
+  print_formatted("                              Version 1.1\n");
+  print_formatted("                    A cryptogram maker for the text terminal\n");
+  print_formatted("                      Part of the Tangle text programs\n");
+  print_formatted("                     Copyright (c) 2026 the Tangle team\n");
+  print_formatted("                    Free software under the MIT License\n\n");
+  print_formatted("THIS PROGRAM IS A TANGLEWORD PUZZLE GENERATOR!!\n");
+  print_formatted("IT TAKES A BODY OF TEXT, CONVERTS TO ALL CAPITALS\n");
+  print_formatted("AND ENCRYPTS THE TEXT.\n\n");
+  print_formatted("Initializing random number generator.\n\n");
+  print_formatted("PRESS ANY KEY (other than 'R', see documentation) TO CONTINUE\n");
+
+  int16_t seed_value = 1234;
+  int key;
+  while ((key = key_pending()) == 0) {
+    if (seed_value > 30000) seed_value = 1234;
+    ++seed_value;
+  }
+  if (key == 'R' || key == 'r') {
+    print_formatted("Enter any number less than 32768 to seed the random number generator\n");
+    read_number(seed_value);  // no digit, or no input: the idle count stays
+  }
+  read_key_raw();
+  rng.seed_random(seed_value);
+}
+
+int build_letter_map(RandomGenerator& rng, LetterMap& letter_map) {
+  for (int attempts = 1;; ++attempts) {
+    std::array<bool, 27> taken{};
+    int16_t first;
+    do first = rng.random_between(25);
+    while (first < 1);
+    letter_map[1] = static_cast<int16_t>(first + 1);
+    taken[first + 1] = true;
+    for (int k = 2; k <= 25; ++k) {
+      int16_t v;
+      do v = rng.random_between(26);
+      while (v < 1 || v > 26 || v == k || taken[v]);
+      taken[v] = true;
+      letter_map[k] = v;
+    }
+    if (!taken[26]) continue;  // 'Z' would be left to stand for itself
+    int16_t last = 1;
+    while (taken[last]) ++last;
+    letter_map[26] = last;
+    return attempts;
+  }
+}
+
+void translate_letters(const LetterMap& letter_map, std::string_view line, std::string& out) {
+  for (char c : line) {
+    unsigned char b = static_cast<unsigned char>(c);
+    if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 32);
+    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(letter_map[b - 64] + 64);
+    out += static_cast<char>(b);
+  }
+}
+
+Cryptogram::Cryptogram() {
+  output_question = "Do you want to put the cryptogram in a file? (Y or N) ";
+  receive_line = "to receive the cryptogram.\n";
+  print_question = "Do you want to print the cryptogram also? (Y or N) ";
+  line_end = "\n\n";
+}
+
+void Cryptogram::seed_and_build(RandomGenerator& rng) {
+  show_banner_and_seed(rng);
+  LetterMap letter_map{};
+  build_letter_map(rng, letter_map);
+  for (int b = 0; b < 256; ++b) {
+    std::string one(1, static_cast<char>(b)), mapped;
+    translate_letters(letter_map, one, mapped);
+    byte_map_[static_cast<size_t>(b)] = mapped[0];
+  }
+}
+
+void Cryptogram::translate(std::string_view line, std::string& out) const {
+  for (char c : line) out += byte_map_[static_cast<unsigned char>(c)];
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "flow.hpp"
+#include "random.hpp"
+
+// Index k (1 to 26) stands for the capital 64 + k; entry 0 is never used.
+using LetterMap = std::array<int16_t, 27>;
+
+// Prints the banner, then seeds from the idle count or a number typed after 'R'.
+void show_banner_and_seed(RandomGenerator& rng);
+// A permutation of the letters with no fixed point; returns the attempts it took.
+int build_letter_map(RandomGenerator& rng, LetterMap& letter_map);
+// Every byte of the line, letters upper-cased and substituted.
+void translate_letters(const LetterMap& letter_map, std::string_view line, std::string& out);
+
+class Cryptogram : public Program {
+ public:
+  Cryptogram();
+  void seed_and_build(RandomGenerator& rng) override;
+  void translate(std::string_view line, std::string& out) const override;
+
+ private:
+  std::array<char, 256> byte_map_{};  // every byte's output, from letter_map
+};
