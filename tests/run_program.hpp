@@ -1,0 +1,42 @@
+#pragma once
+// Runs a real program with scripted keys on its standard input.
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+struct RunResult {
+  int status = -1;       // exit status, or 128 + signal
+  std::string console;   // everything written to standard output and error
+};
+
+struct RunOptions {
+  std::vector<std::string> args;   // after the program's name
+  std::string keys;                // the whole of standard input
+  std::filesystem::path cwd;       // working directory; empty for the current one
+  std::string path;                // PATH for the program; empty keeps ours
+};
+
+RunResult run_program(const std::string& program, const RunOptions& options);
+
+// A fresh directory, removed afterwards.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  void write(const std::string& name, const std::string& bytes) const;
+  std::string read(const std::string& name) const;
+  // A stand-in lpr that appends what it is given to the file "printed".
+  std::string printer_path(const std::string& script = "cat >> \"$(dirname \"$0\")/../printed\"") const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string read_file(const std::filesystem::path& path);
+
+// Each piece must appear in the text, in this order.
+::testing::AssertionResult appear_in_order(const std::string& text,
+                                           std::initializer_list<std::string> pieces);

@@ -1,0 +1,121 @@
+// tangleword driven through scripted keys on a pipe.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cryptogram.hpp"
+#include "run_program.hpp"
+
+namespace {
+
+const std::string kOpening = "ab*";
+
+RunResult tangleword(const TempDir& dir, std::vector<std::string> args, const std::string& keys,
+               const std::string& path = {}) {
+  return run_program(TANGLEWORD_PATH, {std::move(args), keys, dir.path(), path});
+}
+
+std::string cryptogram_of(const TempDir& dir, const std::string& text, const std::string& keys) {
+  dir.write("in.txt", text);
+  RunResult r = tangleword(dir, {"in.txt", "out.txt"}, keys);
+  EXPECT_EQ(r.status, 0) << r.console;
+  return dir.read("out.txt");
+}
+
+LetterMap map_for(int16_t seed) {
+  RandomGenerator rng;
+  rng.seed_random(seed);
+  LetterMap map{};
+  build_letter_map(rng, map);
+  return map;
+}
+
+TEST(Tangleword, DialogueAndBanner) {
+  TempDir dir;
+  dir.write("in.txt", "abc\r\n");
+  RunResult r = tangleword(dir, {"in.txt", "out.txt"}, kOpening + "R1234\nn");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(appear_in_order(
+      r.console,
+      {"Press any key to continue. ",
+       "\n\n\n\n                                TANGLEWORD\n"
+       "                              Version 1.1\n",
+       "THIS PROGRAM IS A TANGLEWORD PUZZLE GENERATOR!!\n"
+       "IT TAKES A BODY OF TEXT, CONVERTS TO ALL CAPITALS\n"
+       "AND ENCRYPTS THE TEXT.\n\n"
+       "Initializing random number generator.\n\n"
+       "PRESS ANY KEY (other than 'R', see documentation) TO CONTINUE\n"
+       "Enter any number less than 32768 to seed the random number generator\n"
+       "1234\n"
+       "Do you want to print the cryptogram also? (Y or N) n\n"
+       "abc\r\n"}));
+  EXPECT_EQ(r.console.find("encode (E)"), std::string::npos);
+}
+
+TEST(Tangleword, KeyboardDialogueWithNoArguments) {
+  TempDir dir;
+  RunResult r = tangleword(dir, {}, kOpening + "x" + "y" + "puzzle.txt\n" + "n" + "k" + "Ab1\r\x1a");
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_TRUE(appear_in_order(
+      r.console, {"Do you want to put the cryptogram in a file? (Y or N) y\n"
+                  "Enter a file name (including path, if needed)\n"
+                  "to receive the cryptogram.\n"
+                  "puzzle.txt\n"
+                  "Do you want to print the cryptogram also? (Y or N) n\n"
+                  "Do you want to enter text from a file (F) or the keyboard (K)? k\n"
+                  "Ab1\r\n"}));
+  LetterMap map = map_for(1234);  // a key already waiting: the idle count is 1234
+  std::string expected{static_cast<char>(map[1] + 64), static_cast<char>(map[2] + 64), '1', '\r',
+                       '\n', '\n', '\x1a'};
+  EXPECT_EQ(dir.read("puzzle.txt"), expected);
+}
+
+TEST(Tangleword, SeedsFromIdleCountOrTypedNumber) {
+  TempDir dir;
+  const std::string text = "Meet me at the old mill, 9 PM.\r\n";
+  std::string typed = cryptogram_of(dir, text, kOpening + "R1234\nn");
+  EXPECT_EQ(cryptogram_of(dir, text, kOpening + "xn"), typed);           // idle count 1234
+  EXPECT_EQ(cryptogram_of(dir, text, kOpening + "r\nn"), typed);         // no digit: idle count
+  EXPECT_EQ(cryptogram_of(dir, text, kOpening + "Rnone\nn"), typed);
+  EXPECT_EQ(cryptogram_of(dir, text, kOpening + "R66770\nn"), typed);    // wraps to 1234
+  std::string negative = cryptogram_of(dir, text, kOpening + "R-5\nn");
+  EXPECT_EQ(cryptogram_of(dir, text, kOpening + "R65531\nn"), negative);
+  EXPECT_NE(negative, typed);
+}
+
+TEST(Tangleword, OutputIsCapitalsSubstitutedAndEverythingElseKept) {
+  TempDir dir;
+  std::string text;
+  for (int b = 0; b < 256; ++b)
+    if (b != 8 && b != 10 && b != 13 && b != 26) text += static_cast<char>(b);
+  text += "\r\n\r\nThe End\r\n";
+  std::string out = cryptogram_of(dir, text, kOpening + "R777\nn");
+  std::string kept;  // the line reader drops LF and keeps CR, then stores two LF
+  for (char c : text)
+    if (c != '\n') kept += c == '\r' ? std::string("\r\n\n") : std::string(1, c);
+  ASSERT_EQ(out.size(), kept.size() + 1);
+  EXPECT_EQ(out.back(), '\x1a');
+  LetterMap map = map_for(777);
+  for (size_t i = 0; i < kept.size(); ++i) {
+    unsigned char in = static_cast<unsigned char>(kept[i]), o = static_cast<unsigned char>(out[i]);
+    EXPECT_FALSE(o >= 'a' && o <= 'z');
+    unsigned char capital = in >= 'a' && in <= 'z' ? static_cast<unsigned char>(in - 32) : in;
+    if (capital >= 'A' && capital <= 'Z') {
+      EXPECT_NE(o, capital);
+      EXPECT_EQ(o, map[capital - 64] + 64);
+    } else {
+      EXPECT_EQ(o, in) << "byte " << int(in);
+    }
+  }
+}
+
+TEST(Tangleword, PrinterEndsWithFormFeed) {
+  TempDir dir;
+  dir.write("in.txt", "abc\r\n");
+  RunResult r = tangleword(dir, {"in.txt", "out.txt"}, kOpening + "R3\ny", dir.printer_path());
+  EXPECT_EQ(r.status, 0) << r.console;
+  std::string file = dir.read("out.txt");
+  EXPECT_EQ(dir.read("printed"), file.substr(0, file.size() - 1) + "\f");
+}
+
+}  // namespace
