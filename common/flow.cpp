@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "console.hpp"
+#include "line_reader.hpp"
 #include "screens.hpp"
 #include "streams.hpp"
 
@@ -92,35 +93,21 @@ void settle(Session& s, const Program& program, std::string_view word, int argc,
   }
 }
 
-// Collects one line: backspace removes, LF is dropped, CR ends and is kept.
-// False at the end of input, the unfinished line dropped.
+// One line from the file or the keyboard, with the program's line end stored
+// after its CR. False at the end of input, the unfinished line dropped.
 bool read_text_line(Session& s, std::string& line, std::string& echo, std::string_view line_end) {
-  line.clear();
-  echo.clear();
-  for (;;) {
-    int c;
-    if (s.input_from_file) {
-      c = s.input_stream.get();
-      if (c < 0 || c == 26) {
-        if (s.input_stream.read_failed())
-          abort_with("Cannot read %s!!  Program aborted.", s.input_name);
-        put_text(echo);
-        return false;
-      }
-    } else {
-      c = read_key_echo();  // echoes as it is typed
-      if (c == kEndOfInput) return false;
+  if (s.input_from_file) {
+    bool got = read_file_line(s.input_stream, line, echo);
+    put_text(echo);
+    if (!got) {
+      if (s.input_stream.read_failed())
+        abort_with("Cannot read %s!!  Program aborted.", s.input_name);
+      return false;
     }
-    if (c == 8) {
-      if (!line.empty()) line.pop_back();
-      continue;
-    }
-    if (c == 10) continue;
-    line += static_cast<char>(c);
-    if (s.input_from_file) echo += static_cast<char>(c);
-    if (c == 13) break;
+  } else if (!collect_line([] { return read_key_echo(); },  // echoes as it is typed
+                           [](char) {}, line)) {
+    return false;
   }
-  put_text(echo);
   put_char('\n');
   line += line_end;
   return true;
