@@ -48,10 +48,10 @@ void settle(Session& s, const Program& program, std::string_view word, int argc,
   if (argc >= 3) {
     s.output_name = argv[2];
     s.output_to_file = true;
-  } else if (answer_is(ask(program.output_question, word), 'Y')) {
+  } else if (answer_is(ask(program.texts.output_question, word), 'Y')) {
     s.output_to_file = true;
     print_formatted("Enter a file name (including path, if needed)\n");
-    print_formatted(program.receive_line);
+    print_formatted(program.texts.receive_line);
     read_line(s.output_name);
   }
 
@@ -64,7 +64,7 @@ void settle(Session& s, const Program& program, std::string_view word, int argc,
       abort_with("Input and output are the same file!!  Program aborted.");
     if (!s.output_stream.open_file(s.output_name))
       abort_with("Can't open %s!!  Program aborted.", s.output_name);
-    if (answer_is(ask(program.print_question, word), 'Y')) s.output_to_printer = true;
+    if (answer_is(ask(program.texts.print_question, word), 'Y')) s.output_to_printer = true;
   } else {
     s.output_to_printer = true;
   }
@@ -161,7 +161,7 @@ void run_program(Program& program, int argc, char** argv) {
   settle(session, program, word, argc, argv);
 
   std::string line, echo, translated;
-  while (read_text_line(session, line, echo, program.line_end)) {
+  while (read_text_line(session, line, echo, program.texts.line_end)) {
     translated.clear();
     program.translate(line, translated);
     write_line(session, translated);

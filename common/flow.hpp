@@ -6,9 +6,18 @@
 
 #include "random.hpp"
 
+// The words in which a program's questions differ.
+struct ProgramTexts {
+  const char* output_question;  // may hold one %s: the mode question's word
+  const char* receive_line;     // second line of the output name request
+  const char* print_question;   // may hold one %s: the mode question's word
+  const char* line_end;         // stored after a line's CR
+};
+
 // What one program does differently; the flow does everything else.
 class Program {
  public:
+  explicit Program(const ProgramTexts& texts) : texts(texts) {}
   virtual ~Program() = default;
   // Banner, reseeding and tables, right after the opening screens.
   virtual void seed_and_build(RandomGenerator& rng) = 0;
@@ -17,10 +26,7 @@ class Program {
   // One finished line (with its stored line end) into the bytes each output gets.
   virtual void translate(std::string_view line, std::string& out) const = 0;
 
-  const char* output_question = nullptr;  // may hold one %s: ask_mode's word
-  const char* receive_line = nullptr;     // second line of the output name request
-  const char* print_question = nullptr;   // may hold one %s: ask_mode's word
-  const char* line_end = "\n";            // stored after a line's CR
+  const ProgramTexts texts;
 };
 
 // Prints a one-key question and takes the key, echoed, then a line end.

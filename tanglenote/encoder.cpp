@@ -60,12 +60,9 @@ void translate_line(const EncoderTables& tables, bool decoding, std::string_view
   out += "\r\n";
 }
 
-Encoder::Encoder() {
-  output_question = "Do you want to put the %s message in a file? (Y or N) ";
-  receive_line = "to receive the message.\n";
-  print_question = "Do you want to print the %s message also? (Y or N) ";
-  line_end = "\n";
-}
+Encoder::Encoder()
+    : Program({"Do you want to put the %s message in a file? (Y or N) ", "to receive the message.\n",
+               "Do you want to print the %s message also? (Y or N) ", "\n"}) {}
 
 void Encoder::seed_and_build(RandomGenerator& rng) {
   show_banner_and_read_key(rng);

@@ -1,5 +1,7 @@
 #include "cryptogram.hpp"
 
+#include <algorithm>
+
 #include "console.hpp"
 
 void show_banner_and_seed(RandomGenerator& rng) {
@@ -62,22 +64,19 @@ void translate_letters(const LetterMap& letter_map, std::string_view line, std::
   }
 }
 
-Cryptogram::Cryptogram() {
-  output_question = "Do you want to put the cryptogram in a file? (Y or N) ";
-  receive_line = "to receive the cryptogram.\n";
-  print_question = "Do you want to print the cryptogram also? (Y or N) ";
-  line_end = "\n\n";
-}
+Cryptogram::Cryptogram()
+    : Program({"Do you want to put the cryptogram in a file? (Y or N) ",
+               "to receive the cryptogram.\n", "Do you want to print the cryptogram also? (Y or N) ",
+               "\n\n"}) {}
 
 void Cryptogram::seed_and_build(RandomGenerator& rng) {
   show_banner_and_seed(rng);
   LetterMap letter_map{};
   build_letter_map(rng, letter_map);
-  for (int b = 0; b < 256; ++b) {
-    std::string one(1, static_cast<char>(b)), mapped;
-    translate_letters(letter_map, one, mapped);
-    byte_map_[static_cast<size_t>(b)] = mapped[0];
-  }
+  std::string every_byte(256, '\0'), mapped;
+  for (int b = 0; b < 256; ++b) every_byte[static_cast<size_t>(b)] = static_cast<char>(b);
+  translate_letters(letter_map, every_byte, mapped);
+  std::copy(mapped.begin(), mapped.end(), byte_map_.begin());
 }
 
 void Cryptogram::translate(std::string_view line, std::string& out) const {
