@@ -56,7 +56,7 @@ struct Console {
   int rows = kScreenRows;        // the terminal's size, for clipping
   int columns = kScreenColumns;
   int attribute = -1;            // the attribute last sent; -1 when unknown
-  int column = 0;                // teletype column, for line starts and wrapping
+  long long column = 0;          // teletype column, for line starts and wrapping; a line may be huge
   std::string out;               // gathered output, written in one call
   timespec last_flush{};         // when out was last written
   int key_slot = 0;              // the polled key not yet read; 0 when empty
@@ -514,8 +514,8 @@ void put_text(std::string_view text) {
   } else if (!text.empty()) {
     con.out.append(text);
     size_t nl = text.find_last_of("\r\n");
-    con.column = nl == std::string_view::npos ? con.column + static_cast<int>(text.size())
-                                              : static_cast<int>(text.size() - nl - 1);
+    con.column = nl == std::string_view::npos ? con.column + static_cast<long long>(text.size())
+                                              : static_cast<long long>(text.size() - nl - 1);
   }
   flush_if_full();
 }

@@ -99,6 +99,10 @@ bool OutputStream::close() {
   return !failed_;
 }
 
+InputStream::~InputStream() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
 bool InputStream::open(const std::string& name) {
   fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) return false;

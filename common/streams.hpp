@@ -42,6 +42,7 @@ class OutputStream {
 class InputStream {
  public:
   InputStream() = default;
+  ~InputStream();
   InputStream(const InputStream&) = delete;
   InputStream& operator=(const InputStream&) = delete;
 

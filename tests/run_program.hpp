@@ -2,6 +2,7 @@
 // Runs a real program with scripted keys on its standard input.
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ struct RunOptions {
   std::string keys;                // the whole of standard input
   std::filesystem::path cwd;       // working directory; empty for the current one
   std::string path;                // PATH for the program; empty keeps ours
+  // Largest file the program may write (a soft limit, SIGXFSZ ignored, so a
+  // write beyond it fails); none when empty.
+  std::optional<size_t> file_size_limit = std::nullopt;
 };
 
 RunResult run_program(const std::string& program, const RunOptions& options);

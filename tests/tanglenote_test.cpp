@@ -95,7 +95,9 @@ TEST(Tanglenote, KeysThatWrapOrAreMissingRoundTrip) {
     const char* typed;
     const char* same_as;
   };
+  const std::string many_digits(5000, '9');  // 10^5000 - 1, which is -1 modulo 65536
   for (Case c : {Case{"40000", "-25536"}, Case{"65535", "-1"}, Case{"98304", "-32768"},
+                 Case{many_digits.c_str(), "-1"},
                  Case{"", "0"}, Case{"no digits", "0"}, Case{"65536", "0"},
                  Case{"  -123", "-123"}}) {
     TempDir dir;

@@ -80,6 +80,8 @@ TEST(Tangleword, SeedsFromIdleCountOrTypedNumber) {
   EXPECT_EQ(cryptogram_of(dir, text, kOpening + "R66770\nn"), typed);    // wraps to 1234
   std::string negative = cryptogram_of(dir, text, kOpening + "R-5\nn");
   EXPECT_EQ(cryptogram_of(dir, text, kOpening + "R65531\nn"), negative);
+  EXPECT_EQ(cryptogram_of(dir, text, kOpening + "R" + std::string(5000, '9') + "\nn"),
+            cryptogram_of(dir, text, kOpening + "R-1\nn"));
   EXPECT_NE(negative, typed);
 }
 

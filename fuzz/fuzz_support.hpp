@@ -1,0 +1,66 @@
+#pragma once
+// Feeding fuzz bytes to the programs' own input path, and checking it.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "line_reader.hpp"
+#include "streams.hpp"
+#include "text_model.hpp"
+
+// The bytes as a file opened the way the programs open their input.
+inline bool open_bytes(std::string_view bytes, InputStream& in) {
+  int fd = memfd_create("fuzz-input", MFD_CLOEXEC);
+  if (fd < 0) std::abort();
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) std::abort();
+    done += static_cast<size_t>(n);
+  }
+  bool opened = in.open("/proc/self/fd/" + std::to_string(fd));
+  ::close(fd);
+  return opened;
+}
+
+// The first two bytes as a signed 16-bit key or seed; the rest is the text.
+inline int16_t take_seed(const uint8_t*& data, size_t& size) {
+  int16_t seed = static_cast<int16_t>(data[0] | (data[1] << 8));
+  data += 2;
+  size -= 2;
+  return seed;
+}
+
+#define FUZZ_ASSERT(condition)                                                    \
+  do {                                                                            \
+    if (!(condition)) {                                                           \
+      std::fprintf(stderr, "%s:%d: property broken: %s\n", __FILE__, __LINE__, #condition); \
+      std::abort();                                                               \
+    }                                                                             \
+  } while (0)
+
+// Reads every line through read_file_line and holds it against the model;
+// each finished line goes to check (the line with its CR).
+template <class Check>
+void read_all_lines(std::string_view bytes, Check check) {
+  InputStream in;
+  FUZZ_ASSERT(open_bytes(bytes, in));
+  ModelText model = model_text(bytes);
+  std::string line, echo;
+  size_t count = 0;
+  while (read_file_line(in, line, echo)) {
+    FUZZ_ASSERT(count < model.lines.size());
+    FUZZ_ASSERT(line == model.lines[count].line);
+    FUZZ_ASSERT(echo == model.lines[count].echo);
+    check(line);
+    ++count;
+  }
+  FUZZ_ASSERT(count == model.lines.size());
+  FUZZ_ASSERT(echo == model.tail_echo);
+  FUZZ_ASSERT(!in.read_failed());
+}

@@ -1,0 +1,42 @@
+// Any file through the line reader and the encoder, then decoded again.
+#include "encoder.hpp"
+#include "fuzz_support.hpp"
+
+namespace {
+bool printable(unsigned char c) { return c >= 32 && c <= 126; }
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  RandomGenerator rng;
+  rng.seed_random(take_seed(data, size));
+  EncoderTables tables;
+  build_encoder_tables(rng, tables);
+
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  read_all_lines(bytes, [&tables](const std::string& line) {
+    std::string stored = line + "\n";
+    std::string encoded, decoded;
+    translate_line(tables, false, stored, encoded);
+    FUZZ_ASSERT(encoded.size() >= 2 && encoded.substr(encoded.size() - 2) == "\r\n");
+    encoded.resize(encoded.size() - 2);
+    translate_line(tables, true, encoded, decoded);
+    FUZZ_ASSERT(decoded.size() == encoded.size() + 2);
+
+    // q counts the printable characters: their place in the output line.
+    size_t q = 0;
+    for (size_t p = 0; p < stored.size(); ++p) {
+      unsigned char c = static_cast<unsigned char>(stored[p]);
+      if (!printable(c)) continue;
+      FUZZ_ASSERT(q < encoded.size());
+      FUZZ_ASSERT(printable(static_cast<unsigned char>(encoded[q])));
+      FUZZ_ASSERT(encoded[q] != stored[p]);  // no character stands for itself
+      // Only a skipped odd run of non-printables moves a character onto the
+      // other table when the output is read back.
+      if (p % 2 == q % 2) FUZZ_ASSERT(decoded[q] == stored[p]);
+      ++q;
+    }
+    FUZZ_ASSERT(q == encoded.size());
+  });
+  return 0;
+}

@@ -1,0 +1,31 @@
+// Any file through the line reader and the letter substitution.
+#include "cryptogram.hpp"
+#include "fuzz_support.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  RandomGenerator rng;
+  rng.seed_random(take_seed(data, size));
+  LetterMap letter_map{};
+  build_letter_map(rng, letter_map);
+
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  read_all_lines(bytes, [&letter_map](const std::string& line) {
+    std::string stored = line + "\n\n";
+    std::string out;
+    translate_letters(letter_map, stored, out);
+    FUZZ_ASSERT(out.size() == stored.size());
+    for (size_t i = 0; i < stored.size(); ++i) {
+      unsigned char in = static_cast<unsigned char>(stored[i]);
+      unsigned char o = static_cast<unsigned char>(out[i]);
+      bool small = in >= 'a' && in <= 'z', capital = in >= 'A' && in <= 'Z';
+      if (small || capital) {
+        FUZZ_ASSERT(o >= 'A' && o <= 'Z');
+        FUZZ_ASSERT(o != (small ? in - 32 : in));
+      } else {
+        FUZZ_ASSERT(o == in);
+      }
+    }
+  });
+  return 0;
+}
