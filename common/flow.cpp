@@ -18,6 +18,7 @@ struct Session {
   OutputStream output_stream;
   OutputStream printer_stream;
   InputStream input_stream;
+  FileLine file_line;              // the input file's current line
 };
 
 Session* active = nullptr;  // for the abort hook
@@ -95,15 +96,16 @@ void settle(Session& s, const Program& program, std::string_view word, int argc,
 
 // One line from the file or the keyboard, with the program's line end stored
 // after its CR. False at the end of input, the unfinished line dropped.
-bool read_text_line(Session& s, std::string& line, std::string& echo, std::string_view line_end) {
+bool read_text_line(Session& s, std::string& line, std::string_view line_end) {
   if (s.input_from_file) {
-    bool got = read_file_line(s.input_stream, line, echo);
-    put_text(echo);
+    bool got = next_file_line(s.input_stream, s.file_line);
+    put_text(s.file_line.echo);
     if (!got) {
       if (s.input_stream.read_failed())
         abort_with("Cannot read %s!!  Program aborted.", s.input_name);
       return false;
     }
+    line.assign(s.file_line.text);
   } else if (!collect_line([] { return read_key_echo(); },  // echoes as it is typed
                            [](char) {}, line)) {
     return false;
@@ -160,8 +162,8 @@ void run_program(Program& program, int argc, char** argv) {
   std::string_view word = program.ask_mode();
   settle(session, program, word, argc, argv);
 
-  std::string line, echo, translated;
-  while (read_text_line(session, line, echo, program.line_end)) {
+  std::string line, translated;
+  while (read_text_line(session, line, program.line_end)) {
     translated.clear();
     program.translate(line, translated);
     write_line(session, translated);

@@ -1,5 +1,7 @@
 #include "encoder.hpp"
 
+#include <cstring>
+
 #include "console.hpp"
 
 void show_banner_and_read_key(RandomGenerator& rng) {
@@ -47,17 +49,61 @@ void build_encoder_tables(RandomGenerator& rng, EncoderTables& tables) {
   build_substitution_pair(rng, tables.odd_encode, tables.odd_decode);
 }
 
-void translate_line(const EncoderTables& tables, bool decoding, std::string_view line,
-                    std::string& out) {
+ParityMaps make_parity_maps(const EncoderTables& tables, bool decoding) {
   const CharTable& even = decoding ? tables.even_decode : tables.even_encode;
   const CharTable& odd = decoding ? tables.odd_decode : tables.odd_encode;
-  for (size_t position = 0; position < line.size(); ++position) {
-    unsigned index = static_cast<unsigned char>(line[position] - 31);
-    if (index < 1 || index > 95) continue;  // not printable: skipped, but it took its place
-    const CharTable& table = position % 2 == 0 ? even : odd;
-    out += static_cast<char>(table[index] + 31);
+  ParityMaps maps;
+  for (int k = 1; k <= 95; ++k) {
+    maps.even[static_cast<size_t>(k + 31)] = static_cast<char>(even[k] + 31);
+    maps.odd[static_cast<size_t>(k + 31)] = static_cast<char>(odd[k] + 31);
   }
-  out += "\r\n";
+  return maps;
+}
+
+void translate_line(const EncoderTables& tables, bool decoding, std::string_view line,
+                    std::string& out) {
+  translate_line(make_parity_maps(tables, decoding), line, out);
+}
+
+namespace {
+
+// True when none of the eight bytes of w lies outside 32 to 126.
+bool all_printable(uint64_t w) {
+  constexpr uint64_t ones = 0x0101010101010101u, highs = ones * 0x80;
+  return (((w - ones * 32) & ~w) | (w + ones) | w) & highs ? false : true;
+}
+
+}  // namespace
+
+void translate_line(const ParityMaps& maps, std::string_view line, std::string& out) {
+  const auto* in = reinterpret_cast<const unsigned char*>(line.data());
+  size_t n = line.size(), start = out.size();
+  out.resize(start + n + 2);
+  char* p = out.data() + start;
+  // A skipped byte keeps its place, so parity follows the position in line.
+  auto one = [&](size_t i) {
+    char c = (i % 2 == 0 ? maps.even : maps.odd)[in[i]];
+    *p = c;
+    p += c != 0;
+  };
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, in + i, 8);
+    if (!all_printable(w)) {
+      for (size_t j = i; j < i + 8; ++j) one(j);
+      continue;
+    }
+    for (size_t j = 0; j < 8; j += 2) {
+      p[j] = maps.even[in[i + j]];
+      p[j + 1] = maps.odd[in[i + j + 1]];
+    }
+    p += 8;
+  }
+  for (; i < n; ++i) one(i);
+  *p++ = '\r';
+  *p++ = '\n';
+  out.resize(static_cast<size_t>(p - out.data()));
 }
 
 Encoder::Encoder() {
@@ -74,9 +120,10 @@ void Encoder::seed_and_build(RandomGenerator& rng) {
 
 std::string_view Encoder::ask_mode() {
   decoding_ = answer_is(ask("Do you want to encode (E), or decode (D) a message? "), 'D');
+  maps_ = make_parity_maps(tables_, decoding_);
   return decoding_ ? "decoded" : "encoded";
 }
 
 void Encoder::translate(std::string_view line, std::string& out) const {
-  translate_line(tables_, decoding_, line, out);
+  translate_line(maps_, line, out);
 }

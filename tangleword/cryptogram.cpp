@@ -81,5 +81,8 @@ void Cryptogram::seed_and_build(RandomGenerator& rng) {
 }
 
 void Cryptogram::translate(std::string_view line, std::string& out) const {
-  for (char c : line) out += byte_map_[static_cast<unsigned char>(c)];
+  size_t start = out.size();
+  out.resize(start + line.size());
+  char* p = out.data() + start;
+  for (char c : line) *p++ = byte_map_[static_cast<unsigned char>(c)];
 }
