@@ -94,24 +94,32 @@ void settle(Session& s, const Program& program, std::string_view word, int argc,
   }
 }
 
-// One line from the file or the keyboard, with the program's line end stored
-// after its CR. False at the end of input, the unfinished line dropped.
-bool read_text_line(Session& s, std::string& line, std::string_view line_end) {
-  if (s.input_from_file) {
-    bool got = next_file_line(s.input_stream, s.file_line);
-    put_text(s.file_line.echo);
-    if (!got) {
-      if (s.input_stream.read_failed())
-        abort_with("Cannot read %s!!  Program aborted.", s.input_name);
-      return false;
-    }
-    line.assign(s.file_line.text);
-  } else if (!collect_line([] { return read_key_echo(); },  // echoes as it is typed
-                           [](char) {}, line)) {
+// The next text from the file: one line, or a run of lines joined by the LF
+// after each CR. Echoed as read; false at the end of the text.
+bool read_file_text(Session& s, std::string_view& text) {
+  bool got = next_file_lines(s.input_stream, s.file_line);
+  put_text(s.file_line.echo);
+  if (!got) {
+    if (s.input_stream.read_failed()) abort_with("Cannot read %s!!  Program aborted.", s.input_name);
     return false;
   }
   put_char('\n');
-  line += line_end;
+  text = s.file_line.text;
+  return true;
+}
+
+// One typed line, echoed as it is typed. False at the end of the keys.
+bool read_key_text(std::string& line) {
+  if (!collect_line([] { return read_key_echo(); }, [](char) {}, line)) return false;
+  put_char('\n');
+  return true;
+}
+
+// The next text to translate: file lines, or one typed line kept in typed.
+bool read_text(Session& s, std::string& typed, std::string_view& text) {
+  if (s.input_from_file) return read_file_text(s, text);
+  if (!read_key_text(typed)) return false;
+  text = typed;
   return true;
 }
 
@@ -162,10 +170,18 @@ void run_program(Program& program, int argc, char** argv) {
   std::string_view word = program.ask_mode();
   settle(session, program, word, argc, argv);
 
-  std::string line, translated;
-  while (read_text_line(session, line, program.line_end)) {
+  // Lines are translated and written a run at a time: the outputs get the
+  // same bytes in the same order, in fewer and larger pieces.
+  std::string typed, translated;
+  std::string_view text;
+  while (read_text(session, typed, text)) {
     translated.clear();
-    program.translate(line, translated);
+    for (;;) {
+      size_t cr = text.find('\r');
+      program.translate(text.substr(0, cr + 1), translated);
+      if (cr + 2 >= text.size()) break;
+      text.remove_prefix(cr + 2);  // the CR and the LF that joins the next line
+    }
     write_line(session, translated);
   }
   finish(session);

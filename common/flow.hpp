@@ -14,13 +14,13 @@ class Program {
   virtual void seed_and_build(RandomGenerator& rng) = 0;
   // A question asked before the outputs; returns the word for their prompts.
   virtual std::string_view ask_mode() { return {}; }
-  // One finished line (with its stored line end) into the bytes each output gets.
+  // One finished line, through its CR, into the bytes each output gets,
+  // appended to out; what the program stores after the CR is its own to add.
   virtual void translate(std::string_view line, std::string& out) const = 0;
 
   const char* output_question = nullptr;  // may hold one %s: ask_mode's word
   const char* receive_line = nullptr;     // second line of the output name request
   const char* print_question = nullptr;   // may hold one %s: ask_mode's word
-  const char* line_end = "\n";            // stored after a line's CR
 };
 
 // Prints a one-key question and takes the key, echoed, then a line end.

@@ -49,6 +49,12 @@ struct FileLine {
 // file does. False at the end, with the unfinished line's stored bytes in echo.
 bool next_file_line(InputStream& in, FileLine& line);
 
+// As next_file_line, but complete lines that need no editing, each ended by
+// CR LF, are handed out together: text then holds them, each through its CR,
+// joined by the LF that followed it (the last one's LF is left unread); echo
+// holds the same bytes, which is how the lines and their line ends are shown.
+bool next_file_lines(InputStream& in, FileLine& lines);
+
 // As next_file_line, into strings of the caller's.
 bool read_file_line(InputStream& in, std::string& line, std::string& echo);
 

@@ -67,10 +67,20 @@ void translate_line(const EncoderTables& tables, bool decoding, std::string_view
 
 namespace {
 
-// True when none of the eight bytes of w lies outside 32 to 126.
-bool all_printable(uint64_t w) {
-  constexpr uint64_t ones = 0x0101010101010101u, highs = ones * 0x80;
-  return (((w - ones * 32) & ~w) | (w + ones) | w) & highs ? false : true;
+// True when no byte of text lies outside 32 to 126: eight bytes at a time,
+// without a test per byte.
+bool all_printable(std::string_view text) {
+  constexpr uint64_t ones = 0x0101010101010101u;
+  const char* p = text.data();
+  size_t n = text.size(), i = 0;
+  uint64_t outside = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    outside |= ((w - ones * 32) & ~w) | (w + ones) | w;  // high bits: below 32, 127 or above
+  }
+  for (; i < n; ++i) outside |= static_cast<unsigned char>(p[i] - 32) > 94 ? 0x80 : 0;
+  return (outside & ones * 0x80) == 0;
 }
 
 }  // namespace
@@ -80,27 +90,24 @@ void translate_line(const ParityMaps& maps, std::string_view line, std::string& 
   size_t n = line.size(), start = out.size();
   out.resize(start + n + 2);
   char* p = out.data() + start;
-  // A skipped byte keeps its place, so parity follows the position in line.
-  auto one = [&](size_t i) {
-    char c = (i % 2 == 0 ? maps.even : maps.odd)[in[i]];
-    *p = c;
-    p += c != 0;
-  };
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, in + i, 8);
-    if (!all_printable(w)) {
-      for (size_t j = i; j < i + 8; ++j) one(j);
-      continue;
+  size_t body = n;  // the usual line: printable characters, then its CR and LF
+  while (body > 0 && (in[body - 1] == '\r' || in[body - 1] == '\n')) --body;
+  if (all_printable(line.substr(0, body))) {
+    size_t i = 0;
+    for (; i + 2 <= body; i += 2) {
+      p[i] = maps.even[in[i]];
+      p[i + 1] = maps.odd[in[i + 1]];
     }
-    for (size_t j = 0; j < 8; j += 2) {
-      p[j] = maps.even[in[i + j]];
-      p[j + 1] = maps.odd[in[i + j + 1]];
+    if (i < body) p[i] = maps.even[in[i]];
+    p += body;
+  } else {
+    // A skipped byte keeps its place, so parity follows the position in line.
+    for (size_t i = 0; i < n; ++i) {
+      char c = (i % 2 == 0 ? maps.even : maps.odd)[in[i]];
+      *p = c;
+      p += c != 0;
     }
-    p += 8;
   }
-  for (; i < n; ++i) one(i);
   *p++ = '\r';
   *p++ = '\n';
   out.resize(static_cast<size_t>(p - out.data()));
@@ -110,7 +117,6 @@ Encoder::Encoder() {
   output_question = "Do you want to put the %s message in a file? (Y or N) ";
   receive_line = "to receive the message.\n";
   print_question = "Do you want to print the %s message also? (Y or N) ";
-  line_end = "\n";
 }
 
 void Encoder::seed_and_build(RandomGenerator& rng) {
@@ -125,5 +131,6 @@ std::string_view Encoder::ask_mode() {
 }
 
 void Encoder::translate(std::string_view line, std::string& out) const {
+  // The LF stored after the CR is not printable and comes last: it changes nothing.
   translate_line(maps_, line, out);
 }

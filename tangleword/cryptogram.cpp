@@ -66,7 +66,6 @@ Cryptogram::Cryptogram() {
   output_question = "Do you want to put the cryptogram in a file? (Y or N) ";
   receive_line = "to receive the cryptogram.\n";
   print_question = "Do you want to print the cryptogram also? (Y or N) ";
-  line_end = "\n\n";
 }
 
 void Cryptogram::seed_and_build(RandomGenerator& rng) {
@@ -82,7 +81,9 @@ void Cryptogram::seed_and_build(RandomGenerator& rng) {
 
 void Cryptogram::translate(std::string_view line, std::string& out) const {
   size_t start = out.size();
-  out.resize(start + line.size());
+  out.resize(start + line.size() + 2);
   char* p = out.data() + start;
   for (char c : line) *p++ = byte_map_[static_cast<unsigned char>(c)];
+  // Two LF bytes are stored after the CR; the map leaves them as they are.
+  p[0] = p[1] = '\n';
 }
