@@ -49,20 +49,20 @@ void build_encoder_tables(RandomGenerator& rng, EncoderTables& tables) {
   build_substitution_pair(rng, tables.odd_encode, tables.odd_decode);
 }
 
-ParityMaps make_parity_maps(const EncoderTables& tables, bool decoding) {
+PairMap make_parity_map(const EncoderTables& tables, bool decoding) {
   const CharTable& even = decoding ? tables.even_decode : tables.even_encode;
   const CharTable& odd = decoding ? tables.odd_decode : tables.odd_encode;
-  ParityMaps maps;
+  ByteMap even_map{}, odd_map{};
   for (int k = 1; k <= 95; ++k) {
-    maps.even[static_cast<size_t>(k + 31)] = static_cast<char>(even[k] + 31);
-    maps.odd[static_cast<size_t>(k + 31)] = static_cast<char>(odd[k] + 31);
+    even_map[static_cast<size_t>(k + 31)] = static_cast<char>(even[k] + 31);
+    odd_map[static_cast<size_t>(k + 31)] = static_cast<char>(odd[k] + 31);
   }
-  return maps;
+  return PairMap(even_map, odd_map);
 }
 
 void translate_line(const EncoderTables& tables, bool decoding, std::string_view line,
                     std::string& out) {
-  translate_line(make_parity_maps(tables, decoding), line, out);
+  translate_line(make_parity_map(tables, decoding), line, out);
 }
 
 namespace {
@@ -85,25 +85,19 @@ bool all_printable(std::string_view text) {
 
 }  // namespace
 
-void translate_line(const ParityMaps& maps, std::string_view line, std::string& out) {
-  const auto* in = reinterpret_cast<const unsigned char*>(line.data());
+void translate_line(const PairMap& map, std::string_view line, std::string& out) {
   size_t n = line.size(), start = out.size();
   out.resize(start + n + 2);
   char* p = out.data() + start;
   size_t body = n;  // the usual line: printable characters, then its CR and LF
-  while (body > 0 && (in[body - 1] == '\r' || in[body - 1] == '\n')) --body;
+  while (body > 0 && (line[body - 1] == '\r' || line[body - 1] == '\n')) --body;
   if (all_printable(line.substr(0, body))) {
-    size_t i = 0;
-    for (; i + 2 <= body; i += 2) {
-      p[i] = maps.even[in[i]];
-      p[i + 1] = maps.odd[in[i + 1]];
-    }
-    if (i < body) p[i] = maps.even[in[i]];
+    map.map(line.substr(0, body), p);
     p += body;
   } else {
     // A skipped byte keeps its place, so parity follows the position in line.
     for (size_t i = 0; i < n; ++i) {
-      char c = (i % 2 == 0 ? maps.even : maps.odd)[in[i]];
+      char c = map.at(i, line[i]);
       *p = c;
       p += c != 0;
     }
@@ -126,11 +120,12 @@ void Encoder::seed_and_build(RandomGenerator& rng) {
 
 std::string_view Encoder::ask_mode() {
   decoding_ = answer_is(ask("Do you want to encode (E), or decode (D) a message? "), 'D');
-  maps_ = make_parity_maps(tables_, decoding_);
+  map_ = make_parity_map(tables_, decoding_);
+  map_.build_pairs();
   return decoding_ ? "decoded" : "encoded";
 }
 
 void Encoder::translate(std::string_view line, std::string& out) const {
   // The LF stored after the CR is not printable and comes last: it changes nothing.
-  translate_line(maps_, line, out);
+  translate_line(map_, line, out);
 }

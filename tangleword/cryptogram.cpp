@@ -72,18 +72,21 @@ void Cryptogram::seed_and_build(RandomGenerator& rng) {
   show_banner_and_seed(rng);
   LetterMap letter_map{};
   build_letter_map(rng, letter_map);
+  ByteMap bytes{};
   for (int b = 0; b < 256; ++b) {
     std::string one(1, static_cast<char>(b)), mapped;
     translate_letters(letter_map, one, mapped);
-    byte_map_[static_cast<size_t>(b)] = mapped[0];
+    bytes[static_cast<size_t>(b)] = mapped[0];
   }
+  byte_map_ = PairMap(bytes, bytes);
+  byte_map_.build_pairs();
 }
 
 void Cryptogram::translate(std::string_view line, std::string& out) const {
   size_t start = out.size();
   out.resize(start + line.size() + 2);
   char* p = out.data() + start;
-  for (char c : line) *p++ = byte_map_[static_cast<unsigned char>(c)];
+  byte_map_.map(line, p);
   // Two LF bytes are stored after the CR; the map leaves them as they are.
-  p[0] = p[1] = '\n';
+  p[line.size()] = p[line.size() + 1] = '\n';
 }
