@@ -18,6 +18,7 @@ struct Session {
   OutputStream output_stream;
   OutputStream printer_stream;
   InputStream input_stream;
+  FileLine file_line;              // the input file's current line
 };
 
 Session* active = nullptr;  // for the abort hook
@@ -93,34 +94,51 @@ void settle(Session& s, const Program& program, std::string_view word, int argc,
   }
 }
 
-// One line from the file or the keyboard, with the program's line end stored
-// after its CR. False at the end of input, the unfinished line dropped.
-bool read_text_line(Session& s, std::string& line, std::string& echo, std::string_view line_end) {
-  if (s.input_from_file) {
-    bool got = read_file_line(s.input_stream, line, echo);
-    put_text(echo);
-    if (!got) {
-      if (s.input_stream.read_failed())
-        abort_with("Cannot read %s!!  Program aborted.", s.input_name);
-      return false;
-    }
-  } else if (!collect_line([] { return read_key_echo(); },  // echoes as it is typed
-                           [](char) {}, line)) {
+// The next text from the file: one line, or a run of lines joined by the LF
+// after each CR. Echoed as read; false at the end of the text.
+bool read_file_text(Session& s, std::string_view& text) {
+  bool got = next_file_lines(s.input_stream, s.file_line);
+  put_text(s.file_line.echo);
+  if (!got) {
+    if (s.input_stream.read_failed()) abort_with("Cannot read %s!!  Program aborted.", s.input_name);
     return false;
   }
   put_char('\n');
-  line += line_end;
+  text = s.file_line.text;
   return true;
 }
 
+// One typed line, echoed as it is typed. False at the end of the keys.
+bool read_key_text(std::string& line) {
+  if (!collect_line([] { return read_key_echo(); }, [](char) {}, line)) return false;
+  put_char('\n');
+  return true;
+}
+
+// The next text to translate: file lines, or one typed line kept in typed.
+bool read_text(Session& s, std::string& typed, std::string_view& text) {
+  if (s.input_from_file) return read_file_text(s, text);
+  if (!read_key_text(typed)) return false;
+  text = typed;
+  return true;
+}
+
+// The file gets each piece before the printer. Pieces stay small while both
+// are written, so that when one output fails the other has been handed about
+// as much as a byte-by-byte pass would have given it.
 void write_line(Session& s, std::string_view bytes) {
-  if (s.output_to_file) {
-    s.output_stream.write(bytes);
-    check_write(s.output_stream, s.output_name);
-  }
-  if (s.output_to_printer) {
-    s.printer_stream.write(bytes);
-    check_write(s.printer_stream, "printer");
+  constexpr size_t kPiece = 4096;
+  while (!bytes.empty()) {
+    std::string_view piece = s.output_to_file && s.output_to_printer ? bytes.substr(0, kPiece) : bytes;
+    bytes.remove_prefix(piece.size());
+    if (s.output_to_file) {
+      s.output_stream.write(piece);
+      check_write(s.output_stream, s.output_name);
+    }
+    if (s.output_to_printer) {
+      s.printer_stream.write(piece);
+      check_write(s.printer_stream, "printer");
+    }
   }
 }
 
@@ -160,10 +178,18 @@ void run_program(Program& program, int argc, char** argv) {
   std::string_view word = program.ask_mode();
   settle(session, program, word, argc, argv);
 
-  std::string line, echo, translated;
-  while (read_text_line(session, line, echo, program.texts.line_end)) {
+  // Lines are translated and written a run at a time: the outputs get the
+  // same bytes in the same order, in fewer and larger pieces.
+  std::string typed, translated;
+  std::string_view text;
+  while (read_text(session, typed, text)) {
     translated.clear();
-    program.translate(line, translated);
+    for (;;) {
+      size_t cr = text.find('\r');
+      program.translate(text.substr(0, cr + 1), translated);
+      if (cr + 2 >= text.size()) break;
+      text.remove_prefix(cr + 2);  // the CR and the LF that joins the next line
+    }
     write_line(session, translated);
   }
   finish(session);

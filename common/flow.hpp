@@ -11,7 +11,6 @@ struct ProgramTexts {
   const char* output_question;  // may hold one %s: the mode question's word
   const char* receive_line;     // second line of the output name request
   const char* print_question;   // may hold one %s: the mode question's word
-  const char* line_end;         // stored after a line's CR
 };
 
 // What one program does differently; the flow does everything else.
@@ -23,7 +22,8 @@ class Program {
   virtual void seed_and_build(RandomGenerator& rng) = 0;
   // A question asked before the outputs; returns the word for their prompts.
   virtual std::string_view ask_mode() { return {}; }
-  // One finished line (with its stored line end) into the bytes each output gets.
+  // One finished line, through its CR, into the bytes each output gets,
+  // appended to out; what the program stores after the CR is its own to add.
   virtual void translate(std::string_view line, std::string& out) const = 0;
 
   const ProgramTexts texts;

@@ -53,6 +53,13 @@ class InputStream {
     if (position_ == length_ && !refill()) return -1;
     return static_cast<unsigned char>(buffer_[position_++]);
   }
+  // The bytes read ahead and not yet taken, read anew when none are left;
+  // empty at the end of the file. Valid until the next read.
+  std::string_view buffered() {
+    if (position_ == length_ && !refill()) return {};
+    return {buffer_.data() + position_, length_ - position_};
+  }
+  void consume(size_t n) { position_ += n; }  // takes n bytes of buffered()
   bool read_failed() const { return read_failed_; }
 
  private:

@@ -66,8 +66,7 @@ void translate_letters(const LetterMap& letter_map, std::string_view line, std::
 
 Cryptogram::Cryptogram()
     : Program({"Do you want to put the cryptogram in a file? (Y or N) ",
-               "to receive the cryptogram.\n", "Do you want to print the cryptogram also? (Y or N) ",
-               "\n\n"}) {}
+               "to receive the cryptogram.\n", "Do you want to print the cryptogram also? (Y or N) "}) {}
 
 void Cryptogram::seed_and_build(RandomGenerator& rng) {
   show_banner_and_seed(rng);
@@ -76,9 +75,17 @@ void Cryptogram::seed_and_build(RandomGenerator& rng) {
   std::string every_byte(256, '\0'), mapped;
   for (int b = 0; b < 256; ++b) every_byte[static_cast<size_t>(b)] = static_cast<char>(b);
   translate_letters(letter_map, every_byte, mapped);
-  std::copy(mapped.begin(), mapped.end(), byte_map_.begin());
+  ByteMap bytes{};
+  std::copy(mapped.begin(), mapped.end(), bytes.begin());
+  byte_map_ = PairMap(bytes, bytes);
+  byte_map_.build_pairs();
 }
 
 void Cryptogram::translate(std::string_view line, std::string& out) const {
-  for (char c : line) out += byte_map_[static_cast<unsigned char>(c)];
+  size_t start = out.size();
+  out.resize(start + line.size() + 2);
+  char* p = out.data() + start;
+  byte_map_.map(line, p);
+  // Two LF bytes are stored after the CR; the map leaves them as they are.
+  p[line.size()] = p[line.size() + 1] = '\n';
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "flow.hpp"
+#include "pair_map.hpp"
 #include "random.hpp"
 
 // Index k (1 to 26) stands for the capital 64 + k; entry 0 is never used.
@@ -24,5 +25,5 @@ class Cryptogram : public Program {
   void translate(std::string_view line, std::string& out) const override;
 
  private:
-  std::array<char, 256> byte_map_{};  // every byte's output, from letter_map
+  PairMap byte_map_;  // every byte's output, from letter_map, wherever it stands
 };

@@ -1,0 +1,107 @@
+// Times both programs and tr on one large text file: the median wall time of
+// several alternating runs, as a ratio to tr's, and each one's peak resident size.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t kFileSize = 32u << 20;
+constexpr int kRounds = 5;
+
+struct Contender {
+  std::string name;
+  std::vector<std::string> argv;
+  std::string stdin_path;    // keys or text fed on standard input
+  std::string stdout_path;   // where standard output goes
+  std::vector<double> seconds;
+  long peak_kib = 0;         // the largest peak resident size seen
+};
+
+// Printable ASCII lines of 40 to 100 characters, each ended by CR LF.
+void make_text(const std::string& path) {
+  std::string text;
+  text.reserve(kFileSize + 128);
+  uint32_t state = 12345;
+  auto next = [&] { return state = state * 1103515245u + 12345u, state >> 16; };
+  while (text.size() < kFileSize) {
+    size_t length = 40 + next() % 61;
+    for (size_t i = 0; i < length; ++i) text += static_cast<char>(32 + next() % 95);
+    text += "\r\n";
+  }
+  std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void run(Contender& c) {
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open(c.stdin_path.c_str(), O_RDONLY);
+    int out = open(c.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    std::vector<char*> argv;
+    for (std::string& a : c.argv) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed\n", c.name.c_str());
+    std::exit(1);
+  }
+  c.seconds.push_back(seconds);
+  c.peak_kib = std::max(c.peak_kib, usage.ru_maxrss);
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s TANGLENOTE TANGLEWORD WORK-DIRECTORY\n", argv[0]);
+    return 2;
+  }
+  std::string dir = argv[3];
+  std::string text = dir + "/in.txt";
+  make_text(text);
+  write_file(dir + "/keys.note", "ab*1234\nen");
+  write_file(dir + "/keys.word", "ab*R1234\nn");
+
+  std::vector<Contender> all = {
+      {"tr", {"tr", "a-zA-Z", "n-za-mN-ZA-M"}, text, dir + "/out.tr", {}, 0},
+      {"tanglenote", {argv[1], text, dir + "/out.enc"}, dir + "/keys.note", "/dev/null", {}, 0},
+      {"tangleword", {argv[2], text, dir + "/out.txt"}, dir + "/keys.word", "/dev/null", {}, 0},
+  };
+  for (int round = 0; round < kRounds; ++round)
+    for (size_t i = 0; i < all.size(); ++i) run(all[(i + static_cast<size_t>(round)) % all.size()]);
+
+  double tr = median(all[0].seconds);
+  std::printf("%zu MiB of CR LF lines, median of %d alternating runs\n", kFileSize >> 20, kRounds);
+  std::printf("%-12s %10s %10s %12s\n", "program", "seconds", "vs tr", "peak RSS");
+  for (const Contender& c : all)
+    std::printf("%-12s %10.4f %10.2f %9ld KiB\n", c.name.c_str(), median(c.seconds),
+                median(c.seconds) / tr, c.peak_kib);
+}
