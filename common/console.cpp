@@ -26,8 +26,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <clocale>
 #include <cstring>
 #include <ctime>
+#include <cwchar>
+
+#include <editline/readline.h>
 
 #include "number.hpp"
 
@@ -415,6 +419,57 @@ int take_key(bool wait) {
 
 [[noreturn]] void keyboard_ended() { console_abort("Keyboard input ended!!  Program aborted."); }
 
+// ---- the line editor of read_line ------------------------------------------
+
+struct LineEditor {
+  bool ready = false;           // initialised, once per run
+  bool settings_known = false;  // its terminal settings were taken this line
+  termios normal_line_mode{};   // line_mode outside the editor
+};
+
+LineEditor editor;
+
+// Replaces line_mode where a stop and continue cannot see it half written.
+void set_line_mode(const termios& t) {
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTSTP);
+  sigaddset(&block, SIGCONT);
+  sigprocmask(SIG_BLOCK, &block, &old);
+  con.line_mode = t;
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+// The editor's keys: first those typed ahead in raw mode, then the terminal.
+int editor_getc(FILE*) {
+  if (!editor.settings_known) {
+    // The editor has set the terminal up by now: a resume after Ctrl-Z
+    // must give it these settings, not the plain line mode.
+    termios t;
+    if (tcgetattr(STDIN_FILENO, &t) == 0) set_line_mode(t);
+    editor.settings_known = true;
+  }
+  // The editor takes what this returns as one character, so a multibyte
+  // character is gathered whole.
+  std::mbstate_t state{};
+  for (;;) {
+    unsigned char c;
+    if (con.in_pos < con.in_len) {
+      c = con.in[con.in_pos++];
+    } else {
+      ssize_t n = ::read(STDIN_FILENO, &c, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n != 1) return EOF;
+    }
+    char byte = static_cast<char>(c);
+    wchar_t wide;
+    size_t r = std::mbrtowc(&wide, &byte, 1, &state);
+    if (r == static_cast<size_t>(-2)) continue;  // more bytes to come
+    if (r == static_cast<size_t>(-1)) return c;  // not in the locale's encoding
+    return static_cast<int>(wide);
+  }
+}
+
 }  // namespace
 
 // ---- the operations --------------------------------------------------------
@@ -534,39 +589,33 @@ void print_formatted(std::string_view format, std::string_view text) {
 bool read_line(std::string& line) {
   line.clear();
   if (con.keys_from_tty) {
-    // Keys typed ahead in raw mode were not echoed: show them, then let the
-    // terminal edit the rest of the line.
-    while (con.in_pos < con.in_len) {
-      char c = static_cast<char>(con.in[con.in_pos++]);
-      if (c == '\r' || c == '\n') {
-        put_text(line);
-        put_char('\n');
-        flush_output();
-        return true;
-      }
-      line += c;
-    }
-    put_text(line);
+    // The line editor (Tab completes file names) sends its own cursor and
+    // erase sequences, taken from the terminal's description.
     flush_output();
-    set_mode(2);
-    bool got = !line.empty();
-    char chunk[4096];
-    for (;;) {
-      ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;  // end of input (Ctrl-D on an empty line)
-      got = true;
-      std::string_view part(chunk, static_cast<size_t>(n));
-      if (!part.empty() && part.back() == '\n') {
-        line.append(part.substr(0, part.size() - 1));
-        break;
-      }
-      line.append(part);
+    set_mode(2);  // the editor derives its settings from the line mode
+    if (!editor.ready) {
+      setlocale(LC_CTYPE, "");  // the editor takes non-ASCII names in the user's encoding
+      rl_catch_signals = 0;  // our handlers restore the terminal and end the run
+      rl_catch_sigwinch = 0;
+      rl_getc_function = editor_getc;
+      rl_completion_append_character = 0;  // a file name ends where it is completed
+      rl_initialize();
+      editor.ready = true;
     }
+    editor.normal_line_mode = con.line_mode;
+    editor.settings_known = false;
+    char* text = readline("");  // the caller has printed the prompt
+    set_line_mode(editor.normal_line_mode);
     set_mode(1);
     con.column = 0;
-    if (!got) line.clear();
-    return got;
+    if (text == nullptr) {  // end of input (Ctrl-D on an empty line)
+      put_char('\n');
+      flush_output();
+      return false;
+    }
+    line = text;
+    std::free(text);
+    return true;
   }
 
   flush_output();

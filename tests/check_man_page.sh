@@ -1,0 +1,15 @@
+#!/bin/sh
+# Fails when groff warns about the page or a section is missing.
+page=$1
+command -v groff >/dev/null || { echo "groff is not installed"; exit 1; }
+warnings=$(groff -man -ww -z "$page" 2>&1)
+if [ -n "$warnings" ]; then
+  echo "$warnings"
+  exit 1
+fi
+status=0
+for section in NAME SYNOPSIS DESCRIPTION "SCRIPTED USE" "EXIT STATUS" ENVIRONMENT FILES EXAMPLES; do
+  grep -q "^\.SH \"*$section\"*\$" "$page" || { echo "missing section: $section"; status=1; }
+done
+grep -q 'INPUT " \[" OUTPUT' "$page" || { echo "SYNOPSIS lacks [INPUT [OUTPUT]]"; status=1; }
+exit $status
