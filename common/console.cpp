@@ -40,7 +40,8 @@ constexpr size_t kFlushSize = 1 << 16;
 constexpr long kFrameNanos = 16'000'000;  // gathered screen output waits at most this long
 
 constexpr char kRestoreSequence[] = "\033[0m\033[0 q\033[?25h";
-constexpr char kUnlimitScroll[] = "\033[r";
+// Setting a scroll region homes the cursor: keep it where the text ended.
+constexpr char kUnlimitScroll[] = "\0337\033[r\0338";
 
 struct Console {
   bool keys_from_tty = false;    // stdin is a terminal: raw keys, escape sequences
@@ -125,9 +126,7 @@ void query_size() {
     con.out += "\0337\033[1;25r\0338";
     con.scroll_limited = 1;
   } else if (con.scroll_limited) {
-    con.out += "\0337";
     con.out += kUnlimitScroll;
-    con.out += "\0338";
     con.scroll_limited = 0;
   }
 }
@@ -550,15 +549,22 @@ bool read_line(std::string& line) {
     flush_output();
     set_mode(2);
     bool got = !line.empty();
-    char chunk[4096];
+    char chunk[sizeof con.in];  // what is left after a line must fit back in con.in
     for (;;) {
       ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;  // end of input (Ctrl-D on an empty line)
       got = true;
+      // Keys that came in raw mode just before the switch arrive unedited,
+      // their Enter a CR, perhaps with keys for the next questions after it.
       std::string_view part(chunk, static_cast<size_t>(n));
-      if (!part.empty() && part.back() == '\n') {
-        line.append(part.substr(0, part.size() - 1));
+      size_t end = part.find_first_of("\r\n");
+      if (end != std::string_view::npos) {
+        line.append(part.substr(0, end));
+        std::string_view rest = part.substr(end + 1);
+        std::memcpy(con.in, rest.data(), rest.size());  // con.in was emptied above
+        con.in_pos = 0;
+        con.in_len = rest.size();
         break;
       }
       line.append(part);

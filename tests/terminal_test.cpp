@@ -208,6 +208,8 @@ const WayOut kWaysOut[] = {
     {"Sigsegv", Stage::kDisplay, "", SIGSEGV, false, 128 + SIGSEGV},
 };
 
+void PrintTo(const WayOut& w, std::ostream* os) { *os << w.name; }
+
 class WaysOut : public ::testing::TestWithParam<std::tuple<Flavour, WayOut>> {};
 
 TEST_P(WaysOut, GiveTheTerminalBack) {
@@ -344,6 +346,42 @@ TEST(Terminal, SmallTerminalClipsAndRunsOn) {
   s.type("en");
   EXPECT_EQ(s.wait_exit(), 0) << s.screen();
   expect_terminal_given_back(s);
+  EXPECT_EQ(dir.read("out.enc"), pipe_result(kTanglenote, dir, scripted_keys(kTanglenote)));
+}
+
+TEST(Terminal, LargeTerminalDrawsInTopLeftCorner) {
+  PtySession s(TANGLENOTE_PATH, {{}, {}, 30, 100});
+  ASSERT_TRUE(s.wait_for("Press any key to continue. ", 24)) << s.screen();
+  expect_span(s, {0, 30, "TANGLE TEXT PROGRAMS", kBrightWhite, kBlue, false});
+  expect_span(s, {5, 0, "  Two small programs", kBrightWhite, kGreen, true});
+  EXPECT_EQ(s.cell(5, 80).bg, kDefaultColour) << "a full row runs past column 80";
+  s.type("a");
+  ASSERT_TRUE(s.wait_for("PRESS ANY KEY TO START ", 13)) << s.screen();
+  s.type("b");
+  std::this_thread::sleep_for(100ms);
+  for (int r = 0; r < 30; ++r)
+    for (int c = 0; c < 100; ++c)
+      if (r >= 25 || c >= 80) {
+        EXPECT_EQ(s.cell(r, c).text, " ") << "row " << r << " column " << c;
+      }
+  s.type("*");
+  ASSERT_TRUE(s.wait_for(kTanglenote.line_prompt, 20)) << s.screen();
+  s.signal(SIGTERM);
+  EXPECT_EQ(s.wait_exit(), 143);
+  // The shell's next line comes below the program's last one.
+  ASSERT_TRUE(s.print_after("NEXT-PROMPT"));
+  EXPECT_NE(s.row(22).find("NEXT-PROMPT"), std::string::npos) << s.screen();
+  EXPECT_TRUE(same_settings(s.settings_before(), s.settings()));
+}
+
+TEST(Terminal, TypeAheadIsKeptAcrossModeChanges) {
+  TempDir dir;
+  dir.write("in.txt", "Typed ahead.\r\n");
+  PtySession s(TANGLENOTE_PATH, {{"in.txt", "out.enc"}, dir.path()});
+  start_display(s);
+  s.type("*1234\ren");  // the key line and both answers before the banner shows
+  EXPECT_EQ(s.wait_exit(), 0) << s.screen();
+  EXPECT_TRUE(s.wait_for("Do you want to encode (E), or decode (D) a message? e")) << s.screen();
   EXPECT_EQ(dir.read("out.enc"), pipe_result(kTanglenote, dir, scripted_keys(kTanglenote)));
 }
 
