@@ -28,6 +28,10 @@ struct PtyCallbacks {
     }
     return 1;
   }
+  static int pushline(int, const VTermScreenCell*, void* user) {
+    ++static_cast<PtySession*>(user)->scrolled_off_;
+    return 1;
+  }
 };
 
 namespace {
@@ -138,9 +142,9 @@ PtySession::PtySession(const std::string& program, const PtyOptions& options) {
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(vt_, discard_output, nullptr);
   screen_ = vterm_obtain_screen(vt_);
-  static const VTermScreenCallbacks callbacks = {nullptr, nullptr, nullptr,
-                                                 PtyCallbacks::settermprop,
-                                                 nullptr, nullptr, nullptr, nullptr};
+  static const VTermScreenCallbacks callbacks = {
+      nullptr, nullptr, nullptr, PtyCallbacks::settermprop, nullptr, nullptr,
+      PtyCallbacks::pushline, nullptr};
   vterm_screen_set_callbacks(screen_, &callbacks, this);
   vterm_screen_reset(screen_, 1);
 
@@ -265,6 +269,20 @@ bool PtySession::cursor_ever_hidden() {
 bool PtySession::title_ever_set() {
   std::lock_guard<std::mutex> guard(lock_);
   return title_seen_;
+}
+
+int PtySession::lines_scrolled_off() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return scrolled_off_;
+}
+
+void PtySession::resize(int rows, int columns) {
+  std::lock_guard<std::mutex> guard(lock_);
+  vterm_set_size(vt_, rows, columns);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ioctl(master_, TIOCSWINSZ, &size);  // the program hears of it by SIGWINCH
 }
 
 void PtySession::type(std::string_view keys) { write_all(master_, keys.data(), keys.size()); }

@@ -59,6 +59,10 @@ class PtySession {
   int cursor_shape();        // VTERM_PROP_CURSORSHAPE_*
   bool cursor_ever_hidden();  // since the start
   bool title_ever_set();
+  int lines_scrolled_off();  // lines pushed off the top since the start
+
+  // Gives the terminal a new size, as a window resized by its user.
+  void resize(int rows, int columns);
 
   void type(std::string_view keys);  // as typed at the keyboard
   void signal(int sig);              // to the program
@@ -90,6 +94,7 @@ class PtySession {
   int cursor_shape_ = 1;
   bool cursor_hidden_seen_ = false;
   bool title_seen_ = false;
+  int scrolled_off_ = 0;
   std::atomic<bool> stop_{false};
   std::thread reader_;
 

@@ -331,12 +331,18 @@ TEST(Terminal, SmallTerminalClipsAndRunsOn) {
   EXPECT_EQ(s.row(5), row5.substr(0, 60));
   EXPECT_EQ(s.row(6), row6.substr(0, 60));
   EXPECT_EQ(s.row(7), std::string(60, ' ')) << "a full row wrapped";
+  // The last row that fits holds its own text (the prompt drawn over its start),
+  // not the rows below it that do not fit.
+  const std::string row19 = "  Every failure ends the run with a message and a non-zero exit status.";
+  EXPECT_EQ(s.row(19).substr(30), row19.substr(30, 30));
+  EXPECT_EQ(s.cell(19, 59).bg, kMagenta);
 
   s.type("a");
   ASSERT_TRUE(s.wait_for("PRESS ANY KEY TO START ", 13)) << s.screen();
   expect_span(s, {15, 26, "PRESS AN ASTERISK '*' TO STOP ", kGreen, kRed, false}, 60);
   s.type("b");
   std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(s.lines_scrolled_off(), 0) << "the screens scrolled the terminal";
   s.type("*");
   ASSERT_TRUE(s.wait_for("TANGLENOTE")) << s.screen();
   ASSERT_TRUE(s.wait_for(kTanglenote.line_prompt)) << s.screen();
@@ -372,6 +378,22 @@ TEST(Terminal, LargeTerminalDrawsInTopLeftCorner) {
   ASSERT_TRUE(s.print_after("NEXT-PROMPT"));
   EXPECT_NE(s.row(22).find("NEXT-PROMPT"), std::string::npos) << s.screen();
   EXPECT_TRUE(same_settings(s.settings_before(), s.settings()));
+}
+
+TEST(Terminal, ResizedTerminalClipsTheNextScreen) {
+  PtySession s(TANGLEWORD_PATH, {});
+  ASSERT_TRUE(s.wait_for("Press any key to continue. ", 24)) << s.screen();
+  s.resize(20, 60);
+  int scrolled = s.lines_scrolled_off();  // the emulator keeps the cursor's row in view
+  std::this_thread::sleep_for(50ms);      // the signal reaches the program
+  s.type("a");
+  ASSERT_TRUE(s.wait_for("PRESS ANY KEY TO START ", 13)) << s.screen();
+  expect_span(s, {15, 26, "PRESS AN ASTERISK '*' TO STOP ", kGreen, kRed, false}, 60);
+  s.type("b");
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(s.lines_scrolled_off(), scrolled) << "the start page scrolled the terminal";
+  s.signal(SIGTERM);
+  EXPECT_EQ(s.wait_exit(), 143);
 }
 
 TEST(Terminal, TypeAheadIsKeptAcrossModeChanges) {
