@@ -307,12 +307,15 @@ TEST(Terminal, SpecialKeysAreNotText) {
   ASSERT_TRUE(s.wait_for("the keyboard (K)? ")) << s.screen();
   s.type("k");
   ASSERT_TRUE(s.wait_for("the keyboard (K)? k")) << s.screen();
-  s.type("AB\033[A\033OPC\r\x1a");
+  s.type("AB\033[A\033OPC");
+  ASSERT_TRUE(s.wait_for("ABC")) << s.screen();
+  s.type("\033");  // Esc on its own, nothing after it: a byte of text
+  std::this_thread::sleep_for(100ms);
+  s.type("\r\x1a");
   EXPECT_EQ(s.wait_exit(), 0) << s.screen();
-  EXPECT_TRUE(s.wait_for("ABC")) << s.screen();
-  EXPECT_EQ(s.screen().find("^["), std::string::npos) << s.screen();
+  EXPECT_TRUE(s.wait_for("\nABC^[ ")) << s.screen();  // nothing of the keys shown
 
-  dir.write("in.txt", "ABC\r\n");
+  dir.write("in.txt", "ABC\033\r\n");
   EXPECT_EQ(dir.read("puzzle.txt"), pipe_result(kTangleword, dir, "ab*R1234\nn"));
 }
 
