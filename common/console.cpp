@@ -12,6 +12,8 @@
 //   ESC [ r              whole-screen scroll region (at exit, on suspend)
 //   ESC 7, ESC 8         save and restore the cursor around a scroll region change
 //   ESC [ H              cursor home (after clear_screen)
+// The line editor of read_line (file names, the key number) sends its own
+// cursor and erase sequences, taken from the terminal's description.
 // Text that comes from outside (echo of input) never carries control bytes to
 // the terminal: they are shown in caret notation.
 #include "console.hpp"
@@ -44,7 +46,8 @@ constexpr size_t kFlushSize = 1 << 16;
 constexpr long kFrameNanos = 16'000'000;  // gathered screen output waits at most this long
 
 constexpr char kRestoreSequence[] = "\033[0m\033[0 q\033[?25h";
-constexpr char kUnlimitScroll[] = "\033[r";
+// Setting a scroll region homes the cursor: keep it where the text ended.
+constexpr char kUnlimitScroll[] = "\0337\033[r\0338";
 
 struct Console {
   bool keys_from_tty = false;    // stdin is a terminal: raw keys, escape sequences
@@ -129,9 +132,7 @@ void query_size() {
     con.out += "\0337\033[1;25r\0338";
     con.scroll_limited = 1;
   } else if (con.scroll_limited) {
-    con.out += "\0337";
     con.out += kUnlimitScroll;
-    con.out += "\0338";
     con.scroll_limited = 0;
   }
 }

@@ -26,7 +26,8 @@ int read_key_echo();
 void put_char(int c);                       // LF goes out as a line end
 void put_text(std::string_view text);       // put_char for each byte
 void print_formatted(std::string_view format, std::string_view text = {});
-// One line with the terminal's own editing; false (and empty) at end of input.
+// One line, edited on a terminal (Tab completes file names); false (and
+// empty) at end of input.
 bool read_line(std::string& line);
 // 1 when a number was read, 0 when the line held no digit, -1 at end of input.
 int read_number(int16_t& value);

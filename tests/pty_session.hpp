@@ -1,0 +1,108 @@
+#pragma once
+// Runs a real program in a pseudo-terminal and reads what a person would see
+// back through a terminal emulator: cells, colours, cursor and settings.
+#include <gtest/gtest.h>
+#include <sys/types.h>
+#include <termios.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+// Colours as the terminal numbers them (SGR 30-37 and 40-47); +8 for 90-97.
+enum Ansi { kBlack, kRed, kGreen, kYellow, kBlue, kMagenta, kCyan, kWhite, kBright };
+constexpr int kDefaultColour = -1;
+
+struct Cell {
+  std::string text;         // the character in UTF-8; " " for an empty cell
+  int fg = kDefaultColour;  // 0-15 as above, or kDefaultColour
+  int bg = kDefaultColour;
+};
+
+struct PtyOptions {
+  std::vector<std::string> args;  // after the program's name
+  std::filesystem::path cwd;      // working directory; empty for the current one
+  int rows = 25;
+  int columns = 80;
+};
+
+using Wait = std::chrono::milliseconds;
+constexpr Wait kWait{4000};  // long enough for a loaded machine, short for a hang
+
+class PtySession {
+ public:
+  PtySession(const std::string& program, const PtyOptions& options);
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  // Polls until the condition holds; false after the timeout.
+  bool wait_until(const std::function<bool()>& condition, Wait timeout = kWait);
+  // Waits until the text stands on the row (on any row when row < 0).
+  bool wait_for(std::string_view text, int row = -1, Wait timeout = kWait);
+  // Waits until the terminal is (or is not) in canonical mode.
+  bool wait_for_canonical(bool canonical, Wait timeout = kWait);
+  // Waits until a line entry has the terminal: the line editor keeps the
+  // signal keys, which single-key reading turns off.
+  bool wait_for_line_entry(Wait timeout = kWait);
+
+  std::string row(int r);
+  Cell cell(int r, int c);
+  std::string screen();  // every row, for failure messages
+  bool cursor_visible();
+  int cursor_shape();        // VTERM_PROP_CURSORSHAPE_*
+  bool cursor_ever_hidden();  // since the start
+  bool title_ever_set();
+  int lines_scrolled_off();  // lines pushed off the top since the start
+
+  // Gives the terminal a new size, as a window resized by its user.
+  void resize(int rows, int columns);
+
+  void type(std::string_view keys);  // as typed at the keyboard
+  void signal(int sig);              // to the program
+  pid_t pid() const { return pid_; }
+  termios settings() const;          // the terminal's settings now
+  const termios& settings_before() const { return before_; }
+
+  // The exit status (128 + signal when killed by one), once all output is on
+  // the screen; -1 when the program did not end in time (it is then killed).
+  int wait_exit(Wait timeout = kWait);
+  // Writes a line to the terminal as the next program would, waits for it to show.
+  bool print_after(std::string_view text);
+
+ private:
+  void read_loop();
+  void drain();
+
+  int master_ = -1;
+  int slave_ = -1;          // kept open so the terminal outlives the program
+  int status_pipe_ = -1;    // the program's wait status, from its parent
+  pid_t pid_ = -1;          // the program
+  pid_t shell_ = -1;        // its parent, the session leader, as a shell would be
+  int status_ = -1;
+  termios before_{};
+  std::mutex lock_;         // guards the emulator and the reads feeding it
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  bool cursor_visible_ = true;
+  int cursor_shape_ = 1;
+  bool cursor_hidden_seen_ = false;
+  bool title_seen_ = false;
+  int scrolled_off_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread reader_;
+
+  friend struct PtyCallbacks;
+};
+
+// Compares the parts of two settings that a program can change.
+::testing::AssertionResult same_settings(const termios& a, const termios& b);

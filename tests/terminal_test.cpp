@@ -1,0 +1,413 @@
+// Both programs on a real (pseudo) terminal, as a person sees them: cells,
+// colours, the cursor and the terminal's settings, through a terminal emulator.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "pty_session.hpp"
+#include "run_program.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kBrightWhite = kBright + kWhite;
+
+struct Flavour {
+  const char* name;
+  const char* path;
+  const char* banner;       // the title the banner shows
+  const char* to_line;      // keys from the banner to the line entry
+  const char* line_prompt;  // shown before that line entry
+  const char* question;     // the one-key question after the line, with two arguments
+  const char* rest;         // keys from there to the end, with two arguments
+};
+
+const Flavour kTanglenote = {"tanglenote", TANGLENOTE_PATH, "TANGLENOTE", "",
+                             "Enter your encode/decode key number", "encode (E), or decode (D)",
+                             "en"};
+const Flavour kTangleword = {"tangleword", TANGLEWORD_PATH, "TANGLEWORD", "R",
+                             "Enter any number less than 32768", "print the cryptogram also",
+                             "n"};
+
+void PrintTo(const Flavour& f, std::ostream* os) { *os << f.name; }
+
+std::string flavour_name(const ::testing::TestParamInfo<Flavour>& info) { return info.param.name; }
+
+// The opening screens, up to the start page's running display.
+void start_display(PtySession& s) {
+  ASSERT_TRUE(s.wait_for("Press any key to continue. ")) << s.screen();
+  s.type("a");
+  ASSERT_TRUE(s.wait_for("PRESS ANY KEY TO START")) << s.screen();
+  s.type("b");
+  ASSERT_TRUE(s.wait_for_canonical(false));
+  std::this_thread::sleep_for(50ms);  // let the display draw a while
+}
+
+void open_to_banner(PtySession& s, const Flavour& f) {
+  start_display(s);
+  s.type("*");
+  ASSERT_TRUE(s.wait_for(f.banner)) << s.screen();
+}
+
+void reach_line_entry(PtySession& s, const Flavour& f) {
+  open_to_banner(s, f);
+  s.type(f.to_line);
+  ASSERT_TRUE(s.wait_for(f.line_prompt)) << s.screen();
+  ASSERT_TRUE(s.wait_for_line_entry()) << "the line entry is not in line mode";
+}
+
+void reach_question(PtySession& s, const Flavour& f) {
+  reach_line_entry(s, f);
+  s.type("1234\r");
+  ASSERT_TRUE(s.wait_for(f.question)) << s.screen();
+}
+
+// The terminal as the shell gets it back: its settings, a visible cursor of
+// the usual shape, and default colours for whatever is printed next.
+void expect_terminal_given_back(PtySession& s) {
+  EXPECT_TRUE(same_settings(s.settings_before(), s.settings()));
+  EXPECT_TRUE(s.cursor_visible());
+  EXPECT_EQ(s.cursor_shape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+  ASSERT_TRUE(s.print_after("NEXT-PROMPT")) << s.screen();
+  for (int r = 0; r < 25; ++r) {
+    size_t at = s.row(r).find("NEXT-PROMPT");
+    if (at == std::string::npos) continue;
+    Cell c = s.cell(r, static_cast<int>(at));
+    EXPECT_EQ(c.fg, kDefaultColour);
+    EXPECT_EQ(c.bg, kDefaultColour);
+  }
+}
+
+// The output file of the same run with scripted keys on a pipe.
+std::string pipe_result(const Flavour& f, const TempDir& dir, const std::string& keys) {
+  RunResult r = run_program(f.path, {{"in.txt", "pipe.out"}, keys, dir.path(), {}});
+  EXPECT_EQ(r.status, 0) << r.console;
+  return dir.read("pipe.out");
+}
+
+std::string scripted_keys(const Flavour& f) {
+  return std::string("ab*") + f.to_line + "1234\n" + f.rest;
+}
+
+struct Span {
+  int row, column;
+  std::string text;
+  int fg, bg;
+  bool full_row;  // the colour runs to the end of the row
+};
+
+void expect_span(PtySession& s, const Span& span, int columns = 80) {
+  for (size_t i = 0; i < span.text.size(); ++i) {
+    int c = span.column + static_cast<int>(i);
+    if (c >= columns) break;
+    Cell cell = s.cell(span.row, c);
+    EXPECT_EQ(cell.text, std::string(1, span.text[i])) << "row " << span.row << " column " << c;
+    EXPECT_EQ(cell.fg, span.fg) << "row " << span.row << " column " << c;
+    EXPECT_EQ(cell.bg, span.bg) << "row " << span.row << " column " << c;
+  }
+  if (span.full_row) {
+    Cell last = s.cell(span.row, columns - 1);
+    EXPECT_EQ(last.bg, span.bg) << "row " << span.row << " is not coloured to its end";
+  }
+}
+
+bool is_bright(int colour) { return colour >= kBright && colour < 2 * kBright; }
+
+TEST(Terminal, TanglenoteScreensColoursAndDialogue) {
+  TempDir dir;
+  dir.write("in.txt", "Hello, terminal!\r\n");
+  PtySession s(TANGLENOTE_PATH, {{"in.txt", "out.enc"}, dir.path()});
+
+  ASSERT_TRUE(s.wait_for("Press any key to continue. ", 24)) << s.screen();
+  const Span notice[] = {
+      {0, 30, "TANGLE TEXT PROGRAMS", kBrightWhite, kBlue, false},
+      {1, 26, "tanglenote 1.0 tangleword 1.1", kBrightWhite, kRed, false},
+      {5, 0, "  Two small programs for text", kBrightWhite, kGreen, true},
+      {8, 0, "ABOUT THESE PROGRAMS:", kBrightWhite, kBlack, false},
+      {10, 0, "  TANGLENOTE encodes", kBrightWhite, kRed, true},
+      {11, 0, "  The same key", kBrightWhite, kRed, true},
+      {12, 0, "  TANGLEWORD makes", kBrightWhite, kCyan, true},
+      {18, 0, "  Printing goes", kBrightWhite, kMagenta, true},
+      {20, 0, "  Free to use", kBrightWhite, kYellow, true},
+      {23, 0, "  Ctrl-Z ends", kBrightWhite, kBlue, true},
+      {24, 0, "Press any key to continue. ", kWhite, kBlack, false},
+  };
+  for (const Span& span : notice) expect_span(s, span);
+
+  s.type("a");
+  ASSERT_TRUE(s.wait_for("PRESS ANY KEY TO START ", 13)) << s.screen();
+  expect_span(s, {13, 29, "PRESS ANY KEY TO START ", kRed, kBlue, false});
+  expect_span(s, {15, 26, "PRESS AN ASTERISK '*' TO STOP ", kGreen, kRed, false});
+
+  s.type("b");
+  auto bright_cells = [&] {
+    int count = 0;
+    for (int r = 0; r < 25; ++r)
+      for (int c = 0; c < 80; ++c) count += is_bright(s.cell(r, c).fg);
+    return count;
+  };
+  ASSERT_TRUE(s.wait_until([&] { return bright_cells() >= 200; })) << s.screen();
+  // Every character drawn is the display's, bright on a plain background, or
+  // a prompt not yet drawn over.
+  for (int r = 0; r < 25; ++r)
+    for (int c = 0; c < 80; ++c) {
+      Cell cell = s.cell(r, c);
+      if (cell.text == " ") continue;
+      bool prompt = (cell.fg == kRed && cell.bg == kBlue) || (cell.fg == kGreen && cell.bg == kRed);
+      EXPECT_TRUE(prompt || (is_bright(cell.fg) && cell.bg >= 0 && cell.bg < kBright))
+          << "row " << r << " column " << c << ": " << cell.fg << " on " << cell.bg;
+    }
+
+  auto star = std::chrono::steady_clock::now();
+  s.type("*");
+  ASSERT_TRUE(s.wait_for("TANGLENOTE", 8)) << s.screen();
+  EXPECT_LT(std::chrono::steady_clock::now() - star, 500ms) << "the display lags the '*'";
+  EXPECT_EQ(s.cell(8, 32).text, "T");
+
+  ASSERT_TRUE(s.wait_for("Enter your encode/decode key number (less than 32768).")) << s.screen();
+  ASSERT_TRUE(s.wait_for_line_entry());
+  s.type("1234\r");
+  ASSERT_TRUE(s.wait_for("Do you want to encode (E), or decode (D) a message? ")) << s.screen();
+  EXPECT_TRUE(s.wait_for("1234"));
+  s.type("e");
+  ASSERT_TRUE(s.wait_for("Do you want to print the encoded message also? (Y or N) ")) << s.screen();
+  s.type("n");
+  EXPECT_EQ(s.wait_exit(), 0) << s.screen();
+  EXPECT_TRUE(s.wait_for("Hello, terminal!"));
+  expect_terminal_given_back(s);
+  EXPECT_EQ(dir.read("out.enc"), pipe_result(kTanglenote, dir, scripted_keys(kTanglenote)));
+}
+
+// ---- every way out ---------------------------------------------------------
+
+enum class Stage { kDisplay, kLineEntry, kQuestion };
+
+struct WayOut {
+  const char* name;
+  Stage stage;       // where the program is when it is ended
+  const char* keys;  // typed there, when not a signal; nullptr: the flavour's rest
+  int sig;           // sent there from outside; 0 for none
+  bool missing_input;
+  int status;
+};
+
+const WayOut kWaysOut[] = {
+    {"NormalEnd", Stage::kQuestion, nullptr, 0, false, 0},
+    {"Abort", Stage::kQuestion, nullptr, 0, true, 1},
+    {"CtrlCAtQuestion", Stage::kQuestion, "\x03", 0, false, 130},
+    {"CtrlCInLineEntry", Stage::kLineEntry, "\x03", 0, false, 130},
+    {"Sigint", Stage::kDisplay, "", SIGINT, false, 130},
+    {"Sigterm", Stage::kDisplay, "", SIGTERM, false, 143},
+    {"Sighup", Stage::kDisplay, "", SIGHUP, false, 129},
+    {"Sigsegv", Stage::kDisplay, "", SIGSEGV, false, 128 + SIGSEGV},
+};
+
+void PrintTo(const WayOut& w, std::ostream* os) { *os << w.name; }
+
+class WaysOut : public ::testing::TestWithParam<std::tuple<Flavour, WayOut>> {};
+
+TEST_P(WaysOut, GiveTheTerminalBack) {
+  const auto& [f, way] = GetParam();
+  TempDir dir;
+  dir.write("in.txt", "Some text.\r\n");
+  PtySession s(f.path, {{way.missing_input ? "missing.txt" : "in.txt", "out.txt"}, dir.path()});
+  switch (way.stage) {
+    case Stage::kDisplay:
+      start_display(s);
+      break;
+    case Stage::kLineEntry:
+      reach_line_entry(s, f);
+      break;
+    case Stage::kQuestion:
+      reach_question(s, f);
+      break;
+  }
+  if (HasFatalFailure()) return;
+  if (way.sig) s.signal(way.sig);
+  s.type(way.keys ? way.keys : f.rest);
+  EXPECT_EQ(s.wait_exit(), way.status) << s.screen();
+  if (way.missing_input) {
+    EXPECT_TRUE(s.wait_for("Cannot open missing.txt!!  Program aborted."));
+  }
+  expect_terminal_given_back(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, WaysOut, ::testing::Combine(::testing::Values(kTanglenote, kTangleword),
+                                          ::testing::ValuesIn(kWaysOut)),
+    [](const ::testing::TestParamInfo<std::tuple<Flavour, WayOut>>& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+// ---- suspend and resume ------------------------------------------------------
+
+bool stopped(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  size_t paren = line.rfind(')');
+  return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'T';
+}
+
+class Terminal : public ::testing::TestWithParam<Flavour> {};
+
+TEST_P(Terminal, SuspendOnNoticePageAndResume) {
+  PtySession s(GetParam().path, {});
+  ASSERT_TRUE(s.wait_for("Press any key to continue. ")) << s.screen();
+  ASSERT_TRUE(s.wait_for_canonical(false));
+  s.signal(SIGTSTP);
+  ASSERT_TRUE(s.wait_until([&] { return stopped(s.pid()); })) << "the program did not stop";
+  EXPECT_TRUE(same_settings(s.settings_before(), s.settings()));
+  EXPECT_TRUE(s.cursor_visible());
+  s.signal(SIGCONT);
+  ASSERT_TRUE(s.wait_for_canonical(false)) << "raw mode did not come back";
+  s.type("a");
+  EXPECT_TRUE(s.wait_for("PRESS ANY KEY TO START ", 13)) << s.screen();
+}
+
+// ---- safe echo -----------------------------------------------------------------
+
+TEST_P(Terminal, EchoedFileCannotDriveTheTerminal) {
+  const Flavour& f = GetParam();
+  TempDir dir;
+  dir.write("in.txt",
+            "one\033]0;EVIL\007two\033[5;5Hthree\033[2Jfour\033[?25lfive caf\xc3\xa9\r\n");
+  PtySession s(f.path, {{"in.txt", "out.txt"}, dir.path()});
+  reach_question(s, f);
+  s.type(f.rest);
+  EXPECT_EQ(s.wait_exit(), 0) << s.screen();
+  EXPECT_TRUE(s.wait_for("one^[]0;EVILtwo^[[5;5Hthree^[[2Jfour^[[?25lfive caf\xc3\xa9")) << s.screen();
+  EXPECT_TRUE(s.wait_for(f.question)) << "the screen was cleared";
+  EXPECT_FALSE(s.title_ever_set());
+  EXPECT_FALSE(s.cursor_ever_hidden());
+  EXPECT_EQ(dir.read("out.txt"), pipe_result(f, dir, scripted_keys(f)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, Terminal, ::testing::Values(kTanglenote, kTangleword), flavour_name);
+
+// ---- special keys and small terminals --------------------------------------
+
+TEST(Terminal, SpecialKeysAreNotText) {
+  TempDir dir;
+  PtySession s(TANGLEWORD_PATH, {{}, dir.path()});
+  reach_question(s, {"tangleword", TANGLEWORD_PATH, "TANGLEWORD", "R",
+                     "Enter any number less than 32768", "put the cryptogram in a file", ""});
+  s.type("y");
+  ASSERT_TRUE(s.wait_for("to receive the cryptogram.")) << s.screen();
+  ASSERT_TRUE(s.wait_for_line_entry());
+  s.type("puzzle.txt\r");
+  ASSERT_TRUE(s.wait_for("print the cryptogram also")) << s.screen();
+  s.type("n");
+  ASSERT_TRUE(s.wait_for("the keyboard (K)? ")) << s.screen();
+  s.type("k");
+  ASSERT_TRUE(s.wait_for("the keyboard (K)? k")) << s.screen();
+  s.type("AB\033[A\033OPC");
+  ASSERT_TRUE(s.wait_for("ABC")) << s.screen();
+  s.type("\033");  // Esc on its own, nothing after it: a byte of text
+  std::this_thread::sleep_for(100ms);
+  s.type("\r\x1a");
+  EXPECT_EQ(s.wait_exit(), 0) << s.screen();
+  EXPECT_TRUE(s.wait_for("\nABC^[ ")) << s.screen();  // nothing of the keys shown
+
+  dir.write("in.txt", "ABC\033\r\n");
+  EXPECT_EQ(dir.read("puzzle.txt"), pipe_result(kTangleword, dir, "ab*R1234\nn"));
+}
+
+TEST(Terminal, SmallTerminalClipsAndRunsOn) {
+  TempDir dir;
+  dir.write("in.txt", "Small but fine.\r\n");
+  PtySession s(TANGLENOTE_PATH, {{"in.txt", "out.enc"}, dir.path(), 20, 60});
+  ASSERT_TRUE(s.wait_for("Press any key to continue. ")) << s.screen();
+  const std::string row5 =
+      "  Two small programs for text: a keyed encoder and a cryptogram puzzle maker.";
+  const std::string row6 =
+      "  Both read text from the keyboard or a file and write to a file or a printer.";
+  expect_span(s, {0, 30, "TANGLE TEXT PROGRAMS", kBrightWhite, kBlue, false}, 60);
+  expect_span(s, {1, 26, "tanglenote 1.0 tangleword 1.1", kBrightWhite, kRed, false}, 60);
+  expect_span(s, {5, 0, row5, kBrightWhite, kGreen, true}, 60);
+  EXPECT_EQ(s.row(5), row5.substr(0, 60));
+  EXPECT_EQ(s.row(6), row6.substr(0, 60));
+  EXPECT_EQ(s.row(7), std::string(60, ' ')) << "a full row wrapped";
+  // The last row that fits holds its own text (the prompt drawn over its start),
+  // not the rows below it that do not fit.
+  const std::string row19 = "  Every failure ends the run with a message and a non-zero exit status.";
+  EXPECT_EQ(s.row(19).substr(30), row19.substr(30, 30));
+  EXPECT_EQ(s.cell(19, 59).bg, kMagenta);
+
+  s.type("a");
+  ASSERT_TRUE(s.wait_for("PRESS ANY KEY TO START ", 13)) << s.screen();
+  expect_span(s, {15, 26, "PRESS AN ASTERISK '*' TO STOP ", kGreen, kRed, false}, 60);
+  s.type("b");
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(s.lines_scrolled_off(), 0) << "the screens scrolled the terminal";
+  s.type("*");
+  ASSERT_TRUE(s.wait_for("TANGLENOTE")) << s.screen();
+  ASSERT_TRUE(s.wait_for(kTanglenote.line_prompt)) << s.screen();
+  ASSERT_TRUE(s.wait_for_line_entry());
+  s.type("1234\r");
+  ASSERT_TRUE(s.wait_for(kTanglenote.question)) << s.screen();
+  s.type("en");
+  EXPECT_EQ(s.wait_exit(), 0) << s.screen();
+  expect_terminal_given_back(s);
+  EXPECT_EQ(dir.read("out.enc"), pipe_result(kTanglenote, dir, scripted_keys(kTanglenote)));
+}
+
+TEST(Terminal, LargeTerminalDrawsInTopLeftCorner) {
+  PtySession s(TANGLENOTE_PATH, {{}, {}, 30, 100});
+  ASSERT_TRUE(s.wait_for("Press any key to continue. ", 24)) << s.screen();
+  expect_span(s, {0, 30, "TANGLE TEXT PROGRAMS", kBrightWhite, kBlue, false});
+  expect_span(s, {5, 0, "  Two small programs", kBrightWhite, kGreen, true});
+  EXPECT_EQ(s.cell(5, 80).bg, kDefaultColour) << "a full row runs past column 80";
+  s.type("a");
+  ASSERT_TRUE(s.wait_for("PRESS ANY KEY TO START ", 13)) << s.screen();
+  s.type("b");
+  std::this_thread::sleep_for(100ms);
+  for (int r = 0; r < 30; ++r)
+    for (int c = 0; c < 100; ++c)
+      if (r >= 25 || c >= 80) {
+        EXPECT_EQ(s.cell(r, c).text, " ") << "row " << r << " column " << c;
+      }
+  s.type("*");
+  ASSERT_TRUE(s.wait_for(kTanglenote.line_prompt, 20)) << s.screen();
+  s.signal(SIGTERM);
+  EXPECT_EQ(s.wait_exit(), 143);
+  // The shell's next line comes below the program's last one.
+  ASSERT_TRUE(s.print_after("NEXT-PROMPT"));
+  EXPECT_NE(s.row(22).find("NEXT-PROMPT"), std::string::npos) << s.screen();
+  EXPECT_TRUE(same_settings(s.settings_before(), s.settings()));
+}
+
+TEST(Terminal, ResizedTerminalClipsTheNextScreen) {
+  PtySession s(TANGLEWORD_PATH, {});
+  ASSERT_TRUE(s.wait_for("Press any key to continue. ", 24)) << s.screen();
+  s.resize(20, 60);
+  int scrolled = s.lines_scrolled_off();  // the emulator keeps the cursor's row in view
+  std::this_thread::sleep_for(50ms);      // the signal reaches the program
+  s.type("a");
+  ASSERT_TRUE(s.wait_for("PRESS ANY KEY TO START ", 13)) << s.screen();
+  expect_span(s, {15, 26, "PRESS AN ASTERISK '*' TO STOP ", kGreen, kRed, false}, 60);
+  s.type("b");
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(s.lines_scrolled_off(), scrolled) << "the start page scrolled the terminal";
+  s.signal(SIGTERM);
+  EXPECT_EQ(s.wait_exit(), 143);
+}
+
+TEST(Terminal, TypeAheadIsKeptAcrossModeChanges) {
+  TempDir dir;
+  dir.write("in.txt", "Typed ahead.\r\n");
+  PtySession s(TANGLENOTE_PATH, {{"in.txt", "out.enc"}, dir.path()});
+  start_display(s);
+  s.type("*1234\ren");  // the key line and both answers before the banner shows
+  EXPECT_EQ(s.wait_exit(), 0) << s.screen();
+  EXPECT_TRUE(s.wait_for("Do you want to encode (E), or decode (D) a message? e")) << s.screen();
+  EXPECT_EQ(dir.read("out.enc"), pipe_result(kTanglenote, dir, scripted_keys(kTanglenote)));
+}
+
+}  // namespace
