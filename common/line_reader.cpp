@@ -8,6 +8,27 @@ namespace {
 
 bool is_edit_byte(char c) { return c == 8 || c == 10 || c == 13 || c == 26; }
 
+// How far text begins with whole lines that need no editing, each ended by
+// CR LF: just past the last such LF, or 0. Looks a word at a time, stopping
+// at lines not at all, so it may stop short: the caller goes on line by line.
+size_t plain_lines(std::string_view text) {
+  const char* p = text.data();
+  size_t n = text.size(), good = 0;
+  uint64_t carry = 0;  // the last word ended with a CR: its LF begins this word
+  for (size_t i = 0; i + 8 <= n; i += 8) {
+    uint64_t w = load_word(p + i);
+    if (bytes_below(w, 27) == 0) {
+      if (carry) break;
+      continue;
+    }
+    uint64_t cr = bytes_equal(w, 13), lf = bytes_equal(w, 10);
+    if ((bytes_equal(w, 8) | bytes_equal(w, 26)) != 0 || lf != ((cr << 8) | carry)) break;
+    carry = cr >> 56;
+    if (lf != 0) good = i + last_flagged(lf) + 1;
+  }
+  return good;
+}
+
 }  // namespace
 
 size_t find_edit_byte(std::string_view text) {
@@ -77,7 +98,12 @@ bool next_file_lines(InputStream& in, FileLine& lines) {
   size_t from = 0;
   while (from < ahead.size() && ahead[from] == 10) ++from;
   size_t end = 0;  // just past the last CR taken into the run; 0 when none yet
-  for (size_t start = from; start < ahead.size();) {
+  size_t start = from;
+  if (size_t plain = plain_lines(ahead.substr(from))) {
+    end = from + plain - 1;
+    start = from + plain;
+  }
+  while (start < ahead.size()) {
     size_t at = start + find_edit_byte(ahead.substr(start));
     if (at == ahead.size() || ahead[at] != 13) break;
     end = at + 1;
