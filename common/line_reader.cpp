@@ -9,26 +9,29 @@ namespace {
 bool is_edit_byte(char c) { return c == 8 || c == 10 || c == 13 || c == 26; }
 
 // How far text begins with whole lines that need no editing, each ended by
-// CR LF: just past the last such LF, or 0. Looks a word at a time, stopping
-// at lines not at all, so it may stop short: the caller goes on line by line.
+// CR LF: just past the last such LF, or 0. Checks blocks of bytes without a
+// branch per line (the compiler can do a block in a few vector steps), so it
+// may stop short of the last such line: the caller goes on line by line.
 size_t plain_lines(std::string_view text) {
-  const char* p = text.data();
-  size_t n = text.size(), good = 0;
-  uint64_t carry = 0;  // the last word ended with a CR: its LF begins this word
-  for (size_t i = 0; i + 8 <= n; i += 8) {
-    uint64_t w = load_word(p + i);
-    if (bytes_below(w, 27) == 0) {
-      if (carry) break;
-      continue;
+  constexpr size_t kBlock = 64;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  size_t n = text.size(), i = 0;
+  if (n == 0 || p[0] == 10) return 0;
+  // Each block also looks at the byte after it: a CR must have its LF there.
+  for (; i + kBlock < n; i += kBlock) {
+    unsigned char bad = 0;
+    for (size_t k = i; k < i + kBlock; ++k) {
+      unsigned char c = p[k], d = p[k + 1];
+      bad |= (c == 8) | (c == 26) | ((c == 13) ^ (d == 10));
     }
-    uint64_t cr = bytes_equal(w, 13), lf = bytes_equal(w, 10);
-    if ((bytes_equal(w, 8) | bytes_equal(w, 26)) != 0 || lf != ((cr << 8) | carry)) break;
-    carry = cr >> 56;
-    if (lf != 0) good = i + last_flagged(lf) + 1;
+    if (bad) break;
   }
-  return good;
+  // Every CR before i has its LF, and every LF up to i its CR.
+  if (i == 0) return 0;
+  size_t end = i + 1;  // back to the last LF
+  while (end > 0 && p[end - 1] != 10) --end;
+  return end;
 }
-
 }  // namespace
 
 size_t find_edit_byte(std::string_view text) {
