@@ -1,28 +1,43 @@
 #include "line_code.hpp"
 
+#include <cstring>
+
 #include "words.hpp"
+
+void build_pairs(LineCode& code) {
+  code.pairs.resize(65536);
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b) {
+      const char in[2] = {static_cast<char>(a), static_cast<char>(b)};
+      const char out[2] = {code.even[static_cast<size_t>(a)], code.odd[static_cast<size_t>(b)]};
+      uint16_t key, value;
+      std::memcpy(&key, in, 2);
+      std::memcpy(&value, out, 2);
+      code.pairs[key] = value;
+    }
+}
 
 namespace {
 
 // Whole words while no byte in them needs more than its map; the word holding
 // the first such byte is coded too, and the bytes after it are written over.
+// A word starts at an even place, so that each pair takes the even map first.
 template <bool kPrintableOnly>
 size_t code_lines_as(const LineCode& code, std::string_view text, char* out) {
   const ByteMap* maps[2] = {&code.even, &code.odd};
+  const uint16_t* pairs = code.pairs.data();
   const char* p = text.data();
   const char* const end = p + text.size();
   const char* line = p;  // where the current line began
   char* o = out;
-  auto at = [&](const char* q) -> const ByteMap& { return *maps[static_cast<size_t>(q - line) & 1]; };
   for (;;) {
-    while (end - p >= 8) {
+    while (pairs && ((p - line) & 1) == 0 && end - p >= 8) {
       uint64_t w = load_word(p);
       uint64_t stops = kPrintableOnly ? bytes_unprintable(w) : bytes_equal(w, 13);
-      const ByteMap& a = at(p);
-      const ByteMap& b = at(p + 1);
       for (int k = 0; k < 8; k += 2) {
-        o[k] = a[static_cast<unsigned char>(p[k])];
-        o[k + 1] = b[static_cast<unsigned char>(p[k + 1])];
+        uint16_t key;
+        std::memcpy(&key, p + k, 2);
+        std::memcpy(o + k, &pairs[key], 2);
       }
       if (stops == 0) {
         p += 8;
@@ -37,7 +52,7 @@ size_t code_lines_as(const LineCode& code, std::string_view text, char* out) {
     if (p == end) break;
     unsigned char c = static_cast<unsigned char>(*p);
     bool printable = c >= 32 && c <= 126;
-    if (!kPrintableOnly || printable) *o++ = at(p)[c];
+    if (!kPrintableOnly || printable) *o++ = (*maps[static_cast<size_t>(p - line) & 1])[c];
     ++p;
     if (c == 13) {
       *o++ = code.after_cr[0];

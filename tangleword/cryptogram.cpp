@@ -79,4 +79,5 @@ void Cryptogram::seed_and_build(RandomGenerator& rng) {
   code.odd = code.even;  // wherever a byte stands
   // Two LF bytes are stored after the CR; the map leaves them as they are.
   code.after_cr[0] = code.after_cr[1] = '\n';
+  build_pairs(code);
 }
