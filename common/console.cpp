@@ -20,6 +20,7 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/uio.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -95,6 +96,31 @@ void flush_output() {
     write_all(con.out.data(), con.out.size());
     con.out.clear();
   }
+  clock_gettime(CLOCK_MONOTONIC, &con.last_flush);
+}
+
+// What is gathered, then text: one call, and text is not copied.
+void flush_output_and(std::string_view text) {
+  iovec parts[2] = {{con.out.data(), con.out.size()}, {const_cast<char*>(text.data()), text.size()}};
+  iovec* next = parts;
+  int count = 2;
+  while (count > 0) {
+    if (next->iov_len == 0) {
+      ++next;
+      --count;
+      continue;
+    }
+    ssize_t n = ::writev(STDOUT_FILENO, next, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // as write_all: a closed console loses text
+    size_t done = static_cast<size_t>(n);
+    for (; count > 0 && done >= next->iov_len; ++next, --count) done -= next->iov_len;
+    if (count > 0) {
+      next->iov_base = static_cast<char*>(next->iov_base) + done;
+      next->iov_len -= done;
+    }
+  }
+  con.out.clear();
   clock_gettime(CLOCK_MONOTONIC, &con.last_flush);
 }
 
@@ -568,7 +594,10 @@ void put_text(std::string_view text) {
   if (con.screen_on_tty) {
     for (char c : text) tty_put(static_cast<unsigned char>(c));
   } else if (!text.empty()) {
-    con.out.append(text);
+    if (con.out.size() + text.size() < kFlushSize)
+      con.out.append(text);
+    else
+      flush_output_and(text);
     size_t nl = text.find_last_of("\r\n");
     con.column = nl == std::string_view::npos ? con.column + static_cast<long long>(text.size())
                                               : static_cast<long long>(text.size() - nl - 1);

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
 #include "console.hpp"
 #include "line_reader.hpp"
 #include "screens.hpp"
@@ -19,6 +21,7 @@ struct Session {
   OutputStream printer_stream;
   InputStream input_stream;
   FileLine file_line;              // the input file's current line
+  std::vector<char> coded;         // the coded text, while both outputs take it in turns
 };
 
 Session* active = nullptr;  // for the abort hook
@@ -142,6 +145,19 @@ void write_line(Session& s, std::string_view bytes) {
   }
 }
 
+// A single output gets the coded text straight into its buffer.
+void write_text(Session& s, const LineCode& code, std::string_view text) {
+  size_t room = coded_room(text.size());
+  if (s.output_to_file && s.output_to_printer) {
+    if (s.coded.size() < room) s.coded.resize(room);
+    write_line(s, {s.coded.data(), code_lines(code, text, s.coded.data())});
+    return;
+  }
+  OutputStream& out = s.output_to_file ? s.output_stream : s.printer_stream;
+  out.commit(code_lines(code, text, out.room(room)));
+  check_write(out, s.output_to_file ? std::string_view(s.output_name) : "printer");
+}
+
 [[noreturn]] void finish(Session& s) {
   if (s.output_to_file) {
     s.output_stream.put(26);
@@ -178,19 +194,10 @@ void run_program(Program& program, int argc, char** argv) {
   std::string_view word = program.ask_mode();
   settle(session, program, word, argc, argv);
 
-  // Lines are translated and written a run at a time: the outputs get the
-  // same bytes in the same order, in fewer and larger pieces.
-  std::string typed, translated;
+  // Lines are coded and written a run at a time: the outputs get the same
+  // bytes in the same order, in fewer and larger pieces.
+  std::string typed;
   std::string_view text;
-  while (read_text(session, typed, text)) {
-    translated.clear();
-    for (;;) {
-      size_t cr = text.find('\r');
-      program.translate(text.substr(0, cr + 1), translated);
-      if (cr + 2 >= text.size()) break;
-      text.remove_prefix(cr + 2);  // the CR and the LF that joins the next line
-    }
-    write_line(session, translated);
-  }
+  while (read_text(session, typed, text)) write_text(session, program.code, text);
   finish(session);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "line_code.hpp"
 #include "random.hpp"
 
 // The words in which a program's questions differ.
@@ -22,11 +23,8 @@ class Program {
   virtual void seed_and_build(RandomGenerator& rng) = 0;
   // A question asked before the outputs; returns the word for their prompts.
   virtual std::string_view ask_mode() { return {}; }
-  // One finished line, through its CR, into the bytes each output gets,
-  // appended to out; what the program stores after the CR is its own to add.
-  virtual void translate(std::string_view line, std::string& out) const = 0;
-
   const ProgramTexts texts;
+  LineCode code;  // how stored lines become output: set by seed_and_build or ask_mode
 };
 
 // Prints a one-key question and takes the key, echoed, then a line end.

@@ -1,58 +1,54 @@
 #include "line_reader.hpp"
 
-#include <cstdint>
 #include <cstring>
+
+#include "words.hpp"
 
 namespace {
 
 bool is_edit_byte(char c) { return c == 8 || c == 10 || c == 13 || c == 26; }
 
+// How far text begins with whole lines that need no editing, each ended by
+// CR LF: just past the last such LF, or 0. Checks blocks of bytes without a
+// branch per line (the compiler can do a block in a few vector steps), so it
+// may stop short of the last such line: the caller goes on line by line.
+size_t plain_lines(std::string_view text) {
+  constexpr size_t kBlock = 64;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  size_t n = text.size(), i = 0;
+  if (n == 0 || p[0] == 10) return 0;
+  // Each block also looks at the byte after it: a CR must have its LF there.
+  for (; i + kBlock < n; i += kBlock) {
+    unsigned char bad = 0;
+    for (size_t k = i; k < i + kBlock; ++k) {
+      unsigned char c = p[k], d = p[k + 1];
+      bad |= (c == 8) | (c == 26) | ((c == 13) ^ (d == 10));
+    }
+    if (bad) break;
+  }
+  // Every CR before i has its LF, and every LF up to i its CR.
+  if (i == 0) return 0;
+  size_t end = i + 1;  // back to the last LF
+  while (end > 0 && p[end - 1] != 10) --end;
+  return end;
+}
 }  // namespace
 
 size_t find_edit_byte(std::string_view text) {
-  // Eight bytes at a time: all four bytes sought lie below 27, and a word
-  // holding no byte below 27 is passed over with a few arithmetic steps. The
-  // test is exact for presence; tabs and other controls only cost a look.
-  constexpr uint64_t ones = 0x0101010101010101u;
+  // All four bytes sought lie below 27: most words pass one test, and only a
+  // word that fails it gets the exact test for each of the four.
   const char* p = text.data();
   size_t n = text.size(), i = 0;
   for (; i + 8 <= n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    if (((w - ones * 27) & ~w & ones * 0x80) == 0) continue;
-    for (size_t j = i; j < i + 8; ++j)
-      if (is_edit_byte(p[j])) return j;
+    uint64_t w = load_word(p + i);
+    if (bytes_below(w, 27) == 0) continue;
+    uint64_t found = bytes_equal(w, 8) | bytes_equal(w, 10) | bytes_equal(w, 13) | bytes_equal(w, 26);
+    if (found != 0) return i + first_flagged(found);
   }
   for (; i < n; ++i)
     if (is_edit_byte(p[i])) return i;
   return n;
 }
-
-namespace {
-
-// Whether text holds a BS, LF or Ctrl-Z. All three lie below 27: words with
-// no byte below 27 are let through together, without a test per byte.
-bool has_edit_byte_but_cr(std::string_view text) {
-  constexpr uint64_t ones = 0x0101010101010101u;
-  const char* p = text.data();
-  size_t n = text.size(), i = 0;
-  uint64_t below = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    below |= (w - ones * 27) & ~w;
-  }
-  if ((below & ones * 0x80) == 0) {
-    for (; i < n; ++i)
-      if (static_cast<unsigned char>(p[i]) < 27) break;
-    if (i == n) return false;
-  }
-  for (char c : text)  // a tab or other control: each byte is looked at
-    if (c == 8 || c == 10 || c == 26) return true;
-  return false;
-}
-
-}  // namespace
 
 bool next_file_line(InputStream& in, FileLine& line) {
   line.text_store.clear();
@@ -70,15 +66,11 @@ bool next_file_line(InputStream& in, FileLine& line) {
         continue;
       }
       in_place = false;  // one look per line keeps a long line linear
-      const void* cr = std::memchr(ahead.data() + from, 13, ahead.size() - from);
-      if (cr) {
-        size_t end = static_cast<size_t>(static_cast<const char*>(cr) - ahead.data()) + 1;
-        std::string_view text = ahead.substr(from, end - from);
-        if (!has_edit_byte_but_cr(text.substr(0, text.size() - 1))) {
-          line.text = line.echo = text;
-          in.consume(end);
-          return true;
-        }
+      size_t at = from + find_edit_byte(ahead.substr(from));
+      if (at < ahead.size() && ahead[at] == 13) {
+        line.text = line.echo = ahead.substr(from, at + 1 - from);
+        in.consume(at + 1);
+        return true;
       }
     }
     size_t n = find_edit_byte(ahead);
@@ -109,11 +101,14 @@ bool next_file_lines(InputStream& in, FileLine& lines) {
   size_t from = 0;
   while (from < ahead.size() && ahead[from] == 10) ++from;
   size_t end = 0;  // just past the last CR taken into the run; 0 when none yet
-  for (size_t start = from; start < ahead.size();) {
-    const void* cr = std::memchr(ahead.data() + start, 13, ahead.size() - start);
-    if (!cr) break;
-    size_t at = static_cast<size_t>(static_cast<const char*>(cr) - ahead.data());
-    if (has_edit_byte_but_cr(ahead.substr(start, at - start))) break;
+  size_t start = from;
+  if (size_t plain = plain_lines(ahead.substr(from))) {
+    end = from + plain - 1;
+    start = from + plain;
+  }
+  while (start < ahead.size()) {
+    size_t at = start + find_edit_byte(ahead.substr(start));
+    if (at == ahead.size() || ahead[at] != 13) break;
     end = at + 1;
     if (end == ahead.size() || ahead[end] != 10) break;
     start = end + 1;

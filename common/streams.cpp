@@ -14,7 +14,7 @@
 extern char** environ;
 
 namespace {
-constexpr size_t kBlock = 1 << 16;
+constexpr size_t kBlock = 1 << 18;  // fewer system calls; still a small footprint
 }  // namespace
 
 bool OutputStream::open_file(const std::string& name) {
@@ -66,6 +66,12 @@ void OutputStream::write(std::string_view bytes) {
     length_ += n;
     bytes.remove_prefix(n);
   }
+}
+
+char* OutputStream::room(size_t n) {
+  if (buffer_.size() - length_ < n) flush();
+  if (buffer_.size() < n) buffer_.resize(n);  // one huge line: memory in proportion to it
+  return buffer_.data() + length_;
 }
 
 void OutputStream::flush() {

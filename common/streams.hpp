@@ -24,6 +24,10 @@ class OutputStream {
     buffer_[length_++] = c;
   }
   void write(std::string_view bytes);
+  // Room for n bytes at the end of what is held, to be filled in place and
+  // handed over with commit(); only the latest room is valid.
+  char* room(size_t n);
+  void commit(size_t n) { length_ += n; }  // n at most the room asked for
   bool failed() const { return failed_; }
   // Delivers what is held and releases the stream; false if anything failed,
   // the printer's spooler exiting non-zero included.

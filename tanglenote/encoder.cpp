@@ -1,7 +1,5 @@
 #include "encoder.hpp"
 
-#include <cstring>
-
 #include "console.hpp"
 
 void show_banner_and_read_key(RandomGenerator& rng) {
@@ -49,62 +47,31 @@ void build_encoder_tables(RandomGenerator& rng, EncoderTables& tables) {
   build_substitution_pair(rng, tables.odd_encode, tables.odd_decode);
 }
 
-PairMap make_parity_map(const EncoderTables& tables, bool decoding) {
+LineCode make_line_code(const EncoderTables& tables, bool decoding) {
   const CharTable& even = decoding ? tables.even_decode : tables.even_encode;
   const CharTable& odd = decoding ? tables.odd_decode : tables.odd_encode;
-  ByteMap even_map{}, odd_map{};
+  LineCode code;
   for (int k = 1; k <= 95; ++k) {
-    even_map[static_cast<size_t>(k + 31)] = static_cast<char>(even[k] + 31);
-    odd_map[static_cast<size_t>(k + 31)] = static_cast<char>(odd[k] + 31);
+    code.even[static_cast<size_t>(k + 31)] = static_cast<char>(even[k] + 31);
+    code.odd[static_cast<size_t>(k + 31)] = static_cast<char>(odd[k] + 31);
   }
-  return PairMap(even_map, odd_map);
+  code.printable_only = true;
+  // The CR and the LF stored after it are not printable: the line is framed anew.
+  code.after_cr[0] = '\r';
+  code.after_cr[1] = '\n';
+  return code;
 }
 
 void translate_line(const EncoderTables& tables, bool decoding, std::string_view line,
                     std::string& out) {
-  translate_line(make_parity_map(tables, decoding), line, out);
-}
-
-namespace {
-
-// True when no byte of text lies outside 32 to 126: eight bytes at a time,
-// without a test per byte.
-bool all_printable(std::string_view text) {
-  constexpr uint64_t ones = 0x0101010101010101u;
-  const char* p = text.data();
-  size_t n = text.size(), i = 0;
-  uint64_t outside = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    outside |= ((w - ones * 32) & ~w) | (w + ones) | w;  // high bits: below 32, 127 or above
+  const CharTable& even = decoding ? tables.even_decode : tables.even_encode;
+  const CharTable& odd = decoding ? tables.odd_decode : tables.odd_encode;
+  for (size_t i = 0; i < line.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(line[i]);
+    if (c < 32 || c > 126) continue;  // skipped, but its place counts
+    out += static_cast<char>((i % 2 == 0 ? even : odd)[c - 31] + 31);
   }
-  for (; i < n; ++i) outside |= static_cast<unsigned char>(p[i] - 32) > 94 ? 0x80 : 0;
-  return (outside & ones * 0x80) == 0;
-}
-
-}  // namespace
-
-void translate_line(const PairMap& map, std::string_view line, std::string& out) {
-  size_t n = line.size(), start = out.size();
-  out.resize(start + n + 2);
-  char* p = out.data() + start;
-  size_t body = n;  // the usual line: printable characters, then its CR and LF
-  while (body > 0 && (line[body - 1] == '\r' || line[body - 1] == '\n')) --body;
-  if (all_printable(line.substr(0, body))) {
-    map.map(line.substr(0, body), p);
-    p += body;
-  } else {
-    // A skipped byte keeps its place, so parity follows the position in line.
-    for (size_t i = 0; i < n; ++i) {
-      char c = map.at(i, line[i]);
-      *p = c;
-      p += c != 0;
-    }
-  }
-  *p++ = '\r';
-  *p++ = '\n';
-  out.resize(static_cast<size_t>(p - out.data()));
+  out += "\r\n";
 }
 
 Encoder::Encoder()
@@ -117,13 +84,8 @@ void Encoder::seed_and_build(RandomGenerator& rng) {
 }
 
 std::string_view Encoder::ask_mode() {
-  decoding_ = answer_is(ask("Do you want to encode (E), or decode (D) a message? "), 'D');
-  map_ = make_parity_map(tables_, decoding_);
-  map_.build_pairs();
-  return decoding_ ? "decoded" : "encoded";
-}
-
-void Encoder::translate(std::string_view line, std::string& out) const {
-  // The LF stored after the CR is not printable and comes last: it changes nothing.
-  translate_line(map_, line, out);
+  bool decoding = answer_is(ask("Do you want to encode (E), or decode (D) a message? "), 'D');
+  code = make_line_code(tables_, decoding);
+  build_pairs(code);
+  return decoding ? "decoded" : "encoded";
 }

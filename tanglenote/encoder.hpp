@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "flow.hpp"
-#include "pair_map.hpp"
+#include "line_code.hpp"
 #include "random.hpp"
 
 // Index k (1 to 95) stands for the character k + 31; entry 0 is never used.
@@ -23,24 +23,20 @@ void show_banner_and_read_key(RandomGenerator& rng);
 // One substitution without a fixed point and its inverse; returns the passes it took.
 int build_substitution_pair(RandomGenerator& rng, CharTable& encode, CharTable& decode);
 void build_encoder_tables(RandomGenerator& rng, EncoderTables& tables);
-// One direction's two tables as a map of every byte by the parity of its
-// position; 0 marks a byte that is not written (no printable one maps to 0).
-PairMap make_parity_map(const EncoderTables& tables, bool decoding);
+// One direction's two tables as the line loop's code of every byte.
+LineCode make_line_code(const EncoderTables& tables, bool decoding);
 
-// The translated printable characters of a line, then CR LF.
+// The translated printable characters of a line, then CR LF: the plain rule,
+// one byte at a time.
 void translate_line(const EncoderTables& tables, bool decoding, std::string_view line,
                     std::string& out);
-void translate_line(const PairMap& map, std::string_view line, std::string& out);
 
 class Encoder : public Program {
  public:
   Encoder();
   void seed_and_build(RandomGenerator& rng) override;
   std::string_view ask_mode() override;
-  void translate(std::string_view line, std::string& out) const override;
 
  private:
-  EncoderTables tables_;    // built from the key
-  bool decoding_ = false;   // the user chose to decode
-  PairMap map_;             // the chosen direction's tables, for the line loop
+  EncoderTables tables_;  // built from the key
 };

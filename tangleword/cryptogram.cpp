@@ -75,17 +75,9 @@ void Cryptogram::seed_and_build(RandomGenerator& rng) {
   std::string every_byte(256, '\0'), mapped;
   for (int b = 0; b < 256; ++b) every_byte[static_cast<size_t>(b)] = static_cast<char>(b);
   translate_letters(letter_map, every_byte, mapped);
-  ByteMap bytes{};
-  std::copy(mapped.begin(), mapped.end(), bytes.begin());
-  byte_map_ = PairMap(bytes, bytes);
-  byte_map_.build_pairs();
-}
-
-void Cryptogram::translate(std::string_view line, std::string& out) const {
-  size_t start = out.size();
-  out.resize(start + line.size() + 2);
-  char* p = out.data() + start;
-  byte_map_.map(line, p);
+  std::copy(mapped.begin(), mapped.end(), code.even.begin());
+  code.odd = code.even;  // wherever a byte stands
   // Two LF bytes are stored after the CR; the map leaves them as they are.
-  p[line.size()] = p[line.size() + 1] = '\n';
+  code.after_cr[0] = code.after_cr[1] = '\n';
+  build_pairs(code);
 }

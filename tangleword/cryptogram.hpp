@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "flow.hpp"
-#include "pair_map.hpp"
+#include "line_code.hpp"
 #include "random.hpp"
 
 // Index k (1 to 26) stands for the capital 64 + k; entry 0 is never used.
@@ -22,8 +22,4 @@ class Cryptogram : public Program {
  public:
   Cryptogram();
   void seed_and_build(RandomGenerator& rng) override;
-  void translate(std::string_view line, std::string& out) const override;
-
- private:
-  PairMap byte_map_;  // every byte's output, from letter_map, wherever it stands
 };

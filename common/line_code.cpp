@@ -1,0 +1,72 @@
+#include "line_code.hpp"
+
+#include <cstring>
+
+#include "words.hpp"
+
+void build_pairs(LineCode& code) {
+  code.pairs.resize(65536);
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b) {
+      const char in[2] = {static_cast<char>(a), static_cast<char>(b)};
+      const char out[2] = {code.even[static_cast<size_t>(a)], code.odd[static_cast<size_t>(b)]};
+      uint16_t key, value;
+      std::memcpy(&key, in, 2);
+      std::memcpy(&value, out, 2);
+      code.pairs[key] = value;
+    }
+}
+
+namespace {
+
+// Whole words while no byte in them needs more than its map; the word holding
+// the first such byte is coded too, and the bytes after it are written over.
+// A word starts at an even place, so that each pair takes the even map first.
+template <bool kPrintableOnly>
+size_t code_lines_as(const LineCode& code, std::string_view text, char* out) {
+  const ByteMap* maps[2] = {&code.even, &code.odd};
+  const uint16_t* pairs = code.pairs.data();
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const char* line = p;  // where the current line began
+  char* o = out;
+  for (;;) {
+    while (pairs && ((p - line) & 1) == 0 && end - p >= 8) {
+      uint64_t w = load_word(p);
+      uint64_t stops = kPrintableOnly ? bytes_unprintable(w) : bytes_equal(w, 13);
+      for (int k = 0; k < 8; k += 2) {
+        uint16_t key;
+        std::memcpy(&key, p + k, 2);
+        std::memcpy(o + k, &pairs[key], 2);
+      }
+      if (stops == 0) {
+        p += 8;
+        o += 8;
+        continue;
+      }
+      size_t k = first_flagged(stops);
+      p += k;
+      o += k;
+      break;
+    }
+    if (p == end) break;
+    unsigned char c = static_cast<unsigned char>(*p);
+    bool printable = c >= 32 && c <= 126;
+    if (!kPrintableOnly || printable) *o++ = (*maps[static_cast<size_t>(p - line) & 1])[c];
+    ++p;
+    if (c == 13) {
+      *o++ = code.after_cr[0];
+      *o++ = code.after_cr[1];
+      if (p != end && *p == 10) ++p;  // the LF that joins the next line
+      line = p;
+    }
+  }
+  return static_cast<size_t>(o - out);
+}
+
+}  // namespace
+
+size_t code_lines(const LineCode& code, std::string_view text, char* out) {
+  return code.printable_only ? code_lines_as<true>(code, text, out)
+                             : code_lines_as<false>(code, text, out);
+}

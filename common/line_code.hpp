@@ -1,0 +1,33 @@
+#pragma once
+// How a program turns stored lines into the bytes its outputs get: every byte
+// through one of two maps by the parity of its place in its line, and a fixed
+// pair of bytes after each line's CR.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+using ByteMap = std::array<char, 256>;
+
+struct LineCode {
+  ByteMap even{};              // bytes at places 0, 2, 4 ... of a line
+  ByteMap odd{};               // bytes at places 1, 3, 5 ...
+  bool printable_only = false; // bytes outside 32 to 126 are not written; their places still count
+  char after_cr[2] = {};       // written after each line's CR (or where it would be)
+  std::vector<uint16_t> pairs; // two bytes at an even place, as they lie in memory, to their
+                               // two codes; 128 KiB, built by build_pairs, or empty
+};
+
+// Fills code.pairs from the two maps: code_lines then takes two bytes a look-up
+// where it would take one byte at a time, with the same result.
+void build_pairs(LineCode& code);
+
+// Room code_lines may need for text of n bytes: a CR gives itself and two
+// more, and a few bytes beyond the result may be written over.
+constexpr size_t coded_room(size_t n) { return 3 * n + 8; }
+
+// text is one or more lines, each through its CR, joined by the LF that
+// followed each (a last line without its CR gets no after_cr). Writes the
+// coded bytes to out, with coded_room(text.size()) of space; returns how many.
+size_t code_lines(const LineCode& code, std::string_view text, char* out);
