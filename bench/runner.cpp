@@ -23,6 +23,7 @@ struct Contender {
   std::vector<std::string> argv;
   std::string stdin_path;    // keys or text fed on standard input
   std::string stdout_path;   // where standard output goes
+  std::string output_path;   // the file the contender writes, removed before each run
   std::vector<double> seconds;
   long peak_kib = 0;         // the largest peak resident size seen
 };
@@ -46,6 +47,8 @@ void write_file(const std::string& path, const std::string& bytes) {
 }
 
 void run(Contender& c) {
+  // Emptying last round's 32 MiB would time the file system, not the contender.
+  unlink(c.output_path.c_str());
   auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid == 0) {
@@ -91,9 +94,11 @@ int main(int argc, char** argv) {
   write_file(dir + "/keys.word", "ab*R1234\nn");
 
   std::vector<Contender> all = {
-      {"tr", {"tr", "a-zA-Z", "n-za-mN-ZA-M"}, text, dir + "/out.tr", {}, 0},
-      {"tanglenote", {argv[1], text, dir + "/out.enc"}, dir + "/keys.note", "/dev/null", {}, 0},
-      {"tangleword", {argv[2], text, dir + "/out.txt"}, dir + "/keys.word", "/dev/null", {}, 0},
+      {"tr", {"tr", "a-zA-Z", "n-za-mN-ZA-M"}, text, dir + "/out.tr", dir + "/out.tr", {}, 0},
+      {"tanglenote", {argv[1], text, dir + "/out.enc"}, dir + "/keys.note", "/dev/null",
+       dir + "/out.enc", {}, 0},
+      {"tangleword", {argv[2], text, dir + "/out.txt"}, dir + "/keys.word", "/dev/null",
+       dir + "/out.txt", {}, 0},
   };
   for (int round = 0; round < kRounds; ++round)
     for (size_t i = 0; i < all.size(); ++i) run(all[(i + static_cast<size_t>(round)) % all.size()]);
