@@ -81,24 +81,6 @@ Console con;
 
 // ---- output ------------------------------------------------------------
 
-void write_all(const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(STDOUT_FILENO, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the console has no failure path; a closed one loses text
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-}
-
-void flush_output() {
-  if (!con.out.empty()) {
-    write_all(con.out.data(), con.out.size());
-    con.out.clear();
-  }
-  clock_gettime(CLOCK_MONOTONIC, &con.last_flush);
-}
-
 // What is gathered, then text: one call, and text is not copied.
 void flush_output_and(std::string_view text) {
   iovec parts[2] = {{con.out.data(), con.out.size()}, {const_cast<char*>(text.data()), text.size()}};
@@ -112,7 +94,7 @@ void flush_output_and(std::string_view text) {
     }
     ssize_t n = ::writev(STDOUT_FILENO, next, count);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // as write_all: a closed console loses text
+    if (n <= 0) break;  // the console has no failure path; a closed one loses text
     size_t done = static_cast<size_t>(n);
     for (; count > 0 && done >= next->iov_len; ++next, --count) done -= next->iov_len;
     if (count > 0) {
@@ -123,6 +105,8 @@ void flush_output_and(std::string_view text) {
   con.out.clear();
   clock_gettime(CLOCK_MONOTONIC, &con.last_flush);
 }
+
+void flush_output() { flush_output_and({}); }
 
 void flush_if_full() {
   if (con.out.size() >= kFlushSize) flush_output();
