@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "run_program.hpp"
+
 struct PtyCallbacks {
   static int settermprop(VTermProp prop, VTermValue* value, void* user) {
     auto* s = static_cast<PtySession*>(user);
@@ -78,12 +80,7 @@ void discard_output(const char*, size_t, void*) {}
     setrlimit(RLIMIT_CORE, &no_core);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     setenv("TERM", "xterm-256color", 1);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    exec_program(program, options.args);
   }
   setpgid(pid, pid);
   write_all(status_fd, &pid, sizeof pid);

@@ -41,12 +41,7 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
     // status 1: make it an abort.
     setenv("ASAN_OPTIONS", "abort_on_error=1:detect_leaks=1", 0);
     setenv("UBSAN_OPTIONS", "abort_on_error=1:halt_on_error=1:print_stacktrace=1", 0);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    exec_program(program, options.args);
   }
   close(in_pipe[0]);
   close(out_pipe[1]);
@@ -84,6 +79,15 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
   feeder.join();
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
+}
+
+void exec_program(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  _exit(127);
 }
 
 TempDir::TempDir() {

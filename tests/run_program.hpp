@@ -23,6 +23,9 @@ struct RunOptions {
 
 RunResult run_program(const std::string& program, const RunOptions& options);
 
+// In a child: starts the program with these arguments after its name; never returns.
+[[noreturn]] void exec_program(const std::string& program, const std::vector<std::string>& args);
+
 // A fresh directory, removed afterwards.
 class TempDir {
  public:
