@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <string_view>
 
+#include "line_code.hpp"
 #include "line_reader.hpp"
 #include "streams.hpp"
 #include "text_model.hpp"
@@ -63,4 +65,46 @@ void read_all_lines(std::string_view bytes, Check check) {
   FUZZ_ASSERT(count == model.lines.size());
   FUZZ_ASSERT(echo == model.tail_echo);
   FUZZ_ASSERT(!in.read_failed());
+}
+
+// code with its pair table, kept for a few keys: building the table for every
+// input would take most of the fuzzer's time.
+inline const LineCode& with_pairs(int key, const LineCode& code) {
+  static std::map<int, LineCode> cache;
+  auto found = cache.find(key);
+  if (found != cache.end()) return found->second;
+  if (cache.size() >= 64) cache.clear();
+  LineCode paired = code;
+  build_pairs(paired);
+  return cache.emplace(key, std::move(paired)).first->second;
+}
+
+// Reads the bytes as the line loop does, a run of lines at a time, codes each
+// run with code, and holds the echo and the coded output against the model's
+// lines taken one by one through expected (the plain rule for one stored line).
+template <class Expected>
+void check_runs(std::string_view bytes, const LineCode& code, Expected expected) {
+  InputStream in;
+  FUZZ_ASSERT(open_bytes(bytes, in));
+  ModelText model = model_text(bytes);
+  std::string want_echo, want_out;
+  for (const auto& l : model.lines) {
+    want_echo += l.echo + "\n";  // the line end shown after each line
+    want_out += expected(l.line);
+  }
+  want_echo += model.tail_echo;
+
+  std::string echo, out, room;
+  FileLine run;
+  bool more;
+  do {
+    more = next_file_lines(in, run);
+    echo += run.echo;
+    if (!more) break;
+    echo += '\n';
+    room.resize(coded_room(run.text.size()));
+    out.append(room.data(), code_lines(code, run.text, room.data()));
+  } while (more);
+  FUZZ_ASSERT(echo == want_echo);
+  FUZZ_ASSERT(out == want_out);
 }

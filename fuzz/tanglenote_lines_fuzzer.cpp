@@ -9,7 +9,8 @@ bool printable(unsigned char c) { return c >= 32 && c <= 126; }
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   RandomGenerator rng;
-  rng.seed_random(take_seed(data, size));
+  const int16_t seed = take_seed(data, size);
+  rng.seed_random(seed);
   EncoderTables tables;
   build_encoder_tables(rng, tables);
 
@@ -38,5 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FUZZ_ASSERT(q == encoded.size());
   });
+
+  // The line loop's own path, with and without its pair table, codes as the plain rule.
+  for (bool decoding : {false, true}) {
+    LineCode code = make_line_code(tables, decoding);
+    auto plain = [&tables, decoding](const std::string& line) {
+      std::string out;
+      translate_line(tables, decoding, line + "\n", out);
+      return out;
+    };
+    check_runs(bytes, code, plain);
+    check_runs(bytes, with_pairs(seed * 2 + decoding, code), plain);
+  }
   return 0;
 }

@@ -5,7 +5,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   RandomGenerator rng;
-  rng.seed_random(take_seed(data, size));
+  const int16_t seed = take_seed(data, size);
+  rng.seed_random(seed);
   LetterMap letter_map{};
   build_letter_map(rng, letter_map);
 
@@ -27,5 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   });
+
+  // The line loop's own path, with and without its pair table, codes as the plain rule.
+  LineCode code = make_line_code(letter_map);
+  auto plain = [&letter_map](const std::string& line) {
+    std::string out;
+    translate_letters(letter_map, line + "\n\n", out);
+    return out;
+  };
+  check_runs(bytes, code, plain);
+  check_runs(bytes, with_pairs(seed, code), plain);
   return 0;
 }

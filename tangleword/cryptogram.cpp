@@ -68,10 +68,8 @@ Cryptogram::Cryptogram()
     : Program({"Do you want to put the cryptogram in a file? (Y or N) ",
                "to receive the cryptogram.\n", "Do you want to print the cryptogram also? (Y or N) "}) {}
 
-void Cryptogram::seed_and_build(RandomGenerator& rng) {
-  show_banner_and_seed(rng);
-  LetterMap letter_map{};
-  build_letter_map(rng, letter_map);
+LineCode make_line_code(const LetterMap& letter_map) {
+  LineCode code;
   std::string every_byte(256, '\0'), mapped;
   for (int b = 0; b < 256; ++b) every_byte[static_cast<size_t>(b)] = static_cast<char>(b);
   translate_letters(letter_map, every_byte, mapped);
@@ -79,5 +77,13 @@ void Cryptogram::seed_and_build(RandomGenerator& rng) {
   code.odd = code.even;  // wherever a byte stands
   // Two LF bytes are stored after the CR; the map leaves them as they are.
   code.after_cr[0] = code.after_cr[1] = '\n';
+  return code;
+}
+
+void Cryptogram::seed_and_build(RandomGenerator& rng) {
+  show_banner_and_seed(rng);
+  LetterMap letter_map{};
+  build_letter_map(rng, letter_map);
+  code = make_line_code(letter_map);
   build_pairs(code);
 }

@@ -15,7 +15,9 @@ using LetterMap = std::array<int16_t, 27>;
 void show_banner_and_seed(RandomGenerator& rng);
 // A permutation of the letters with no fixed point; returns the attempts it took.
 int build_letter_map(RandomGenerator& rng, LetterMap& letter_map);
-// Every byte of the line, letters upper-cased and substituted.
+// The letter map as the line loop's code of every byte.
+LineCode make_line_code(const LetterMap& letter_map);
+// Every byte of the line, letters upper-cased and substituted: the plain rule.
 void translate_letters(const LetterMap& letter_map, std::string_view line, std::string& out);
 
 class Cryptogram : public Program {
