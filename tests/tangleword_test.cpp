@@ -111,6 +111,16 @@ TEST(Tangleword, OutputIsCapitalsSubstitutedAndEverythingElseKept) {
   }
 }
 
+TEST(Tangleword, EndOfKeysAtTheSeedWaitAborts) {
+  TempDir dir;
+  dir.write("in.txt", "abc\r\n");
+  dir.write("out.txt", "kept");
+  RunResult r = tangleword(dir, {"in.txt", "out.txt"}, kOpening);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(appear_in_order(r.console, {"TO CONTINUE\nKeyboard input ended!!  Program aborted.\n"}));
+  EXPECT_EQ(dir.read("out.txt"), "kept");  // nothing was opened yet
+}
+
 TEST(Tangleword, PrinterEndsWithFormFeed) {
   TempDir dir;
   dir.write("in.txt", "abc\r\n");
