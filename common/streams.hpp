@@ -52,11 +52,6 @@ class InputStream {
 
   bool open(const std::string& name);  // an existing file that can be read, not a folder
   int fd() const { return fd_; }
-  // The next byte, or -1 at the end of the file (or when reading failed).
-  int get() {
-    if (position_ == length_ && !refill()) return -1;
-    return static_cast<unsigned char>(buffer_[position_++]);
-  }
   // The bytes read ahead and not yet taken, read anew when none are left;
   // empty at the end of the file. Valid until the next read.
   std::string_view buffered() {
