@@ -24,7 +24,7 @@ class Program {
   // A question asked before the outputs; returns the word for their prompts.
   virtual std::string_view ask_mode() { return {}; }
   const ProgramTexts texts;
-  LineCode code;  // how stored lines become output: set by seed_and_build or ask_mode
+  LineCode code;  // how stored lines become output: its maps set by seed_and_build or ask_mode
 };
 
 // Prints a one-key question and takes the key, echoed, then a line end.

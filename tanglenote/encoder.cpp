@@ -86,6 +86,5 @@ void Encoder::seed_and_build(RandomGenerator& rng) {
 std::string_view Encoder::ask_mode() {
   bool decoding = answer_is(ask("Do you want to encode (E), or decode (D) a message? "), 'D');
   code = make_line_code(tables_, decoding);
-  build_pairs(code);
   return decoding ? "decoded" : "encoded";
 }

@@ -85,5 +85,4 @@ void Cryptogram::seed_and_build(RandomGenerator& rng) {
   LetterMap letter_map{};
   build_letter_map(rng, letter_map);
   code = make_line_code(letter_map);
-  build_pairs(code);
 }
