@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "line_code.hpp"
+#include "options.hpp"
 #include "random.hpp"
 
 // The words in which a program's questions differ.
@@ -17,12 +18,13 @@ struct ProgramTexts {
 // What one program does differently; the flow does everything else.
 class Program {
  public:
-  explicit Program(const ProgramTexts& texts) : texts(texts) {}
+  Program(const ProgramId& id, const ProgramTexts& texts) : id(id), texts(texts) {}
   virtual ~Program() = default;
   // Banner, reseeding and tables, right after the opening screens.
   virtual void seed_and_build(RandomGenerator& rng) = 0;
   // A question asked before the outputs; returns the word for their prompts.
   virtual std::string_view ask_mode() { return {}; }
+  const ProgramId id;
   const ProgramTexts texts;
   LineCode code;  // how stored lines become output: its maps set by seed_and_build or ask_mode
 };

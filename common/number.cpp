@@ -24,3 +24,11 @@ bool parse_number(std::string_view text, int16_t& value) {
   value = static_cast<int16_t>(magnitude);
   return true;
 }
+
+bool parse_whole_number(std::string_view text, int16_t& value) {
+  std::string_view digits = text.substr(!text.empty() && text[0] == '-' ? 1 : 0);
+  if (digits.empty()) return false;
+  for (char c : digits)
+    if (c < '0' || c > '9') return false;
+  return parse_number(text, value);
+}

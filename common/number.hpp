@@ -6,3 +6,6 @@
 // (blanks may follow it), then decimal digits taken modulo 65536, read as a
 // signed 16-bit value. False when no digit came; value is then untouched.
 bool parse_number(std::string_view text, int16_t& value);
+// The same rules for a value given whole, as a command-line option's: one
+// optional '-' and at least one digit, nothing else. False otherwise.
+bool parse_whole_number(std::string_view text, int16_t& value);

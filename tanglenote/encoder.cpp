@@ -2,9 +2,12 @@
 
 #include "console.hpp"
 
+const ProgramId kTanglenote = {"tanglenote", "1.0", "Encode or decode text with a key number.",
+                               OwnOptions::key};
+
 void show_banner_and_read_key(RandomGenerator& rng) {
   print_formatted("\n\n\n                                TANGLENOTE\n");
-  print_formatted("                              Version 1.0\n");
+  print_formatted("                              Version %s\n", kTanglenote.version);
   print_formatted("                   A message encoder for the text terminal\n");
   print_formatted("                     Part of the Tangle text programs\n");
   print_formatted("                   Copyright (c) 2026 the Tangle team\n");
@@ -75,7 +78,7 @@ void translate_line(const EncoderTables& tables, bool decoding, std::string_view
 }
 
 Encoder::Encoder()
-    : Program({"Do you want to put the %s message in a file? (Y or N) ", "to receive the message.\n",
+    : Program(kTanglenote, {"Do you want to put the %s message in a file? (Y or N) ", "to receive the message.\n",
                "Do you want to print the %s message also? (Y or N) "}) {}
 
 void Encoder::seed_and_build(RandomGenerator& rng) {

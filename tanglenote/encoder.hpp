@@ -18,6 +18,8 @@ struct EncoderTables {
   CharTable odd_decode{};   // inverse of odd_encode
 };
 
+extern const ProgramId kTanglenote;
+
 // Prints the banner, reads the key (0 when none is given) and reseeds.
 void show_banner_and_read_key(RandomGenerator& rng);
 // One substitution without a fixed point and its inverse; returns the passes it took.

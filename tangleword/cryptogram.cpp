@@ -4,10 +4,13 @@
 
 #include "console.hpp"
 
+const ProgramId kTangleword = {"tangleword", "1.1", "Make a cryptogram puzzle from text.",
+                               OwnOptions::seed};
+
 void show_banner_and_seed(RandomGenerator& rng) {
   print_formatted("\n");
   print_formatted("                                TANGLEWORD\n");
-  print_formatted("                              Version 1.1\n");
+  print_formatted("                              Version %s\n", kTangleword.version);
   print_formatted("                    A cryptogram maker for the text terminal\n");
   print_formatted("                      Part of the Tangle text programs\n");
   print_formatted("                     Copyright (c) 2026 the Tangle team\n");
@@ -65,7 +68,7 @@ void translate_letters(const LetterMap& letter_map, std::string_view line, std::
 }
 
 Cryptogram::Cryptogram()
-    : Program({"Do you want to put the cryptogram in a file? (Y or N) ",
+    : Program(kTangleword, {"Do you want to put the cryptogram in a file? (Y or N) ",
                "to receive the cryptogram.\n", "Do you want to print the cryptogram also? (Y or N) "}) {}
 
 LineCode make_line_code(const LetterMap& letter_map) {

@@ -11,6 +11,8 @@
 // Index k (1 to 26) stands for the capital 64 + k; entry 0 is never used.
 using LetterMap = std::array<int16_t, 27>;
 
+extern const ProgramId kTangleword;
+
 // Prints the banner, then seeds from the idle count or a number typed after 'R'.
 void show_banner_and_seed(RandomGenerator& rng);
 // A permutation of the letters with no fixed point; returns the attempts it took.
