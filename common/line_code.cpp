@@ -17,6 +17,13 @@ void build_pairs(LineCode& code) {
     }
 }
 
+void use_unix_line_ends(LineCode& code) {
+  uint8_t kept = 0;
+  for (uint8_t i = 0; i < code.line_end_size; ++i)
+    if (code.line_end[i] != '\r') code.line_end[kept++] = code.line_end[i];
+  code.line_end_size = kept;
+}
+
 namespace {
 
 // Whole words while no byte in them needs more than its map; the word holding
@@ -50,15 +57,14 @@ size_t code_lines_as(const LineCode& code, std::string_view text, char* out) {
       break;
     }
     if (p == end) break;
-    unsigned char c = static_cast<unsigned char>(*p);
-    bool printable = c >= 32 && c <= 126;
-    if (!kPrintableOnly || printable) *o++ = (*maps[static_cast<size_t>(p - line) & 1])[c];
-    ++p;
+    unsigned char c = static_cast<unsigned char>(*p++);
     if (c == 13) {
-      *o++ = code.after_cr[0];
-      *o++ = code.after_cr[1];
+      std::memcpy(o, code.line_end, sizeof code.line_end);
+      o += code.line_end_size;
       if (p != end && *p == 10) ++p;  // the LF that joins the next line
       line = p;
+    } else if (!kPrintableOnly || (c >= 32 && c <= 126)) {
+      *o++ = (*maps[static_cast<size_t>(p - 1 - line) & 1])[c];
     }
   }
   return static_cast<size_t>(o - out);

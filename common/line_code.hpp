@@ -1,7 +1,7 @@
 #pragma once
 // How a program turns stored lines into the bytes its outputs get: every byte
-// through one of two maps by the parity of its place in its line, and a fixed
-// pair of bytes after each line's CR.
+// through one of two maps by the parity of its place in its line, and fixed
+// bytes in place of each line's CR.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +14,8 @@ struct LineCode {
   ByteMap even{};              // bytes at places 0, 2, 4 ... of a line
   ByteMap odd{};               // bytes at places 1, 3, 5 ...
   bool printable_only = false; // bytes outside 32 to 126 are not written; their places still count
-  char after_cr[2] = {};       // written after each line's CR (or where it would be)
+  char line_end[3] = {};       // written in place of each line's CR: the line's framing
+  uint8_t line_end_size = 0;   // bytes of line_end used, 1 to 3
   std::vector<uint16_t> pairs; // two bytes at an even place, as they lie in memory, to their
                                // two codes; 128 KiB, built by build_pairs, or empty
 };
@@ -23,11 +24,14 @@ struct LineCode {
 // where it would take one byte at a time, with the same result.
 void build_pairs(LineCode& code);
 
-// Room code_lines may need for text of n bytes: a CR gives itself and two
-// more, and a few bytes beyond the result may be written over.
+// Unix text: the line end without its CR.
+void use_unix_line_ends(LineCode& code);
+
+// Room code_lines may need for text of n bytes: a CR gives at most three, and
+// a few bytes beyond the result may be written over.
 constexpr size_t coded_room(size_t n) { return 3 * n + 8; }
 
 // text is one or more lines, each through its CR, joined by the LF that
-// followed each (a last line without its CR gets no after_cr). Writes the
+// followed each (a last line without its CR gets no line end). Writes the
 // coded bytes to out, with coded_room(text.size()) of space; returns how many.
 size_t code_lines(const LineCode& code, std::string_view text, char* out);

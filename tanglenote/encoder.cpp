@@ -60,8 +60,9 @@ LineCode make_line_code(const EncoderTables& tables, bool decoding) {
   }
   code.printable_only = true;
   // The CR and the LF stored after it are not printable: the line is framed anew.
-  code.after_cr[0] = '\r';
-  code.after_cr[1] = '\n';
+  code.line_end[0] = '\r';
+  code.line_end[1] = '\n';
+  code.line_end_size = 2;
   return code;
 }
 

@@ -78,8 +78,10 @@ LineCode make_line_code(const LetterMap& letter_map) {
   translate_letters(letter_map, every_byte, mapped);
   std::copy(mapped.begin(), mapped.end(), code.even.begin());
   code.odd = code.even;  // wherever a byte stands
-  // Two LF bytes are stored after the CR; the map leaves them as they are.
-  code.after_cr[0] = code.after_cr[1] = '\n';
+  // The CR and the two LF bytes stored after it, which the map leaves as they are.
+  code.line_end[0] = '\r';
+  code.line_end[1] = code.line_end[2] = '\n';
+  code.line_end_size = 3;
   return code;
 }
 

@@ -111,7 +111,9 @@ TEST(FastPaths, CodingRunsMatchesThePlainRules) {
   translate_letters(letters, every_byte, mapped);
   std::copy(mapped.begin(), mapped.end(), programs[2].code.even.begin());
   programs[2].code.odd = programs[2].code.even;
-  programs[2].code.after_cr[0] = programs[2].code.after_cr[1] = '\n';
+  programs[2].code.line_end[0] = '\r';
+  programs[2].code.line_end[1] = programs[2].code.line_end[2] = '\n';
+  programs[2].code.line_end_size = 3;
 
   for (Program& program : programs) {
     SCOPED_TRACE(program.name);
