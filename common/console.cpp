@@ -17,6 +17,11 @@ void console_open() {
   screen_open();
 }
 
+void console_open_batch(std::string_view name) {
+  terminal_open_batch();
+  screen_open_batch(name);
+}
+
 void console_set_abort_hook(void (*hook)()) { abort_hook = hook; }
 
 void console_exit(int status) {
@@ -26,13 +31,13 @@ void console_exit(int status) {
   std::exit(status);
 }
 
-void console_abort(std::string_view message) {
+void console_abort(std::string_view message, int status) {
   if (screen.column != 0) put_char('\n');
   put_text(message);
   put_char('\n');
   flush_output();
   if (abort_hook) abort_hook();
-  console_exit(1);
+  console_exit(status);
 }
 
 void end_by_signal(int sig) {

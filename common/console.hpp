@@ -11,12 +11,15 @@ constexpr int kEndOfInput = -1;  // read_key_echo: Ctrl-Z, or the script ran out
 
 // Takes over the terminal (raw keys, signal handlers). Call once, first.
 void console_open();
+// Batch mode, instead: no screen and no keys; the console is standard error,
+// every line after "name: ".
+void console_open_batch(std::string_view name);
 // Runs before every abnormal end, so outputs can deliver what they hold.
 void console_set_abort_hook(void (*hook)());
 // Flushes the console, gives the terminal back and exits.
 [[noreturn]] void console_exit(int status);
-// Prints the message on a line of its own, runs the abort hook, exits 1.
-[[noreturn]] void console_abort(std::string_view message);
+// Prints the message on a line of its own, runs the abort hook, exits with status.
+[[noreturn]] void console_abort(std::string_view message, int status = 1);
 
 // Never waits: 0 when no key is waiting, else the key (also kept in the slot).
 int key_pending();
@@ -31,6 +34,9 @@ void print_formatted(std::string_view format, std::string_view text = {});
 // One line, edited on a terminal (Tab completes file names); false (and
 // empty) at end of input.
 bool read_line(std::string& line);
+// Batch mode's key prompt on the terminal fd: the prompt, then one line typed
+// without echo (restored on every way out). False at end of input.
+bool read_hidden_line(int fd, std::string_view prompt, std::string& line);
 // 1 when a number was read, 0 when the line held no digit, -1 at end of input.
 int read_number(int16_t& value);
 

@@ -7,22 +7,10 @@
 #include "console.hpp"
 #include "line_reader.hpp"
 #include "screens.hpp"
+#include "session.hpp"
 #include "streams.hpp"
 
 namespace {
-
-struct Session {
-  bool output_to_file = false;     // the result goes to output_stream
-  bool output_to_printer = false;  // the result goes to printer_stream
-  bool input_from_file = false;    // the text comes from input_stream, else the keyboard
-  std::string output_name;         // as given or typed, any length
-  std::string input_name;
-  OutputStream output_stream;
-  OutputStream printer_stream;
-  InputStream input_stream;
-  FileLine file_line;              // the input file's current line
-  std::vector<char> coded;         // the coded text, while both outputs take it in turns
-};
 
 Session* active = nullptr;  // for the abort hook
 
@@ -33,7 +21,16 @@ void deliver_outputs() {
     if (s->is_open() && !s->failed()) s->close();
 }
 
-[[noreturn]] void abort_with(std::string_view format, std::string_view name = {}) {
+}  // namespace
+
+Session& start_session() {
+  static Session session;
+  active = &session;
+  console_set_abort_hook(deliver_outputs);
+  return session;
+}
+
+void abort_with(std::string_view format, std::string_view name) {
   std::string message(format);
   size_t at = message.find("%s");
   if (at != std::string::npos) message.replace(at, 2, name);
@@ -47,6 +44,8 @@ void check_write(const OutputStream& stream, std::string_view name) {
 bool same_regular_file(const struct stat& a, const struct stat& b) {
   return S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
+
+namespace {
 
 void settle(Session& s, const Program& program, std::string_view word, int argc, char** argv) {
   if (argc >= 3) {
@@ -97,19 +96,21 @@ void settle(Session& s, const Program& program, std::string_view word, int argc,
   }
 }
 
-// The next text from the file: one line, or a run of lines joined by the LF
-// after each CR. Echoed as read; false at the end of the text.
-bool read_file_text(Session& s, std::string_view& text) {
+}  // namespace
+
+bool read_file_text(Session& s, std::string_view& text, bool echo) {
   bool got = next_file_lines(s.input_stream, s.file_line);
-  put_text(s.file_line.echo);
+  if (echo) put_text(s.file_line.echo);
   if (!got) {
     if (s.input_stream.read_failed()) abort_with("Cannot read %s!!  Program aborted.", s.input_name);
     return false;
   }
-  put_char('\n');
+  if (echo) put_char('\n');
   text = s.file_line.text;
   return true;
 }
+
+namespace {
 
 // One typed line, echoed as it is typed. False at the end of the keys.
 bool read_key_text(std::string& line) {
@@ -120,7 +121,7 @@ bool read_key_text(std::string& line) {
 
 // The next text to translate: file lines, or one typed line kept in typed.
 bool read_text(Session& s, std::string& typed, std::string_view& text) {
-  if (s.input_from_file) return read_file_text(s, text);
+  if (s.input_from_file) return read_file_text(s, text, true);
   if (!read_key_text(typed)) return false;
   text = typed;
   return true;
@@ -145,6 +146,8 @@ void write_line(Session& s, std::string_view bytes) {
   }
 }
 
+}  // namespace
+
 // A single output gets the coded text straight into its buffer.
 void write_text(Session& s, const LineCode& code, std::string_view text) {
   size_t room = coded_room(text.size());
@@ -158,9 +161,9 @@ void write_text(Session& s, const LineCode& code, std::string_view text) {
   check_write(out, s.output_to_file ? std::string_view(s.output_name) : "printer");
 }
 
-[[noreturn]] void finish(Session& s) {
+void finish(Session& s) {
   if (s.output_to_file) {
-    s.output_stream.put(26);
+    if (s.file_end_marker) s.output_stream.put(26);
     if (!s.output_stream.close()) abort_with("Cannot write to %s!!  Program aborted.", s.output_name);
   }
   if (s.output_to_printer) {
@@ -169,8 +172,6 @@ void write_text(Session& s, const LineCode& code, std::string_view text) {
   }
   console_exit(0);
 }
-
-}  // namespace
 
 int ask(std::string_view question, std::string_view word) {
   print_formatted(question, word);
@@ -183,9 +184,7 @@ bool answer_is(int key, char capital) { return key == capital || key == capital 
 
 void run_program(Program& program, int argc, char** argv) {
   console_open();
-  static Session session;
-  active = &session;
-  console_set_abort_hook(deliver_outputs);
+  Session& session = start_session();
 
   RandomGenerator rng;
   show_notice_page();

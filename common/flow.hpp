@@ -24,6 +24,10 @@ class Program {
   virtual void seed_and_build(RandomGenerator& rng) = 0;
   // A question asked before the outputs; returns the word for their prompts.
   virtual std::string_view ask_mode() { return {}; }
+  // Batch mode: the seeding and the code the command line asks for, with no screen.
+  virtual void seed_from_command_line(const CommandLine& line, RandomGenerator& rng) = 0;
+  // Batch mode: the answer key's text (--answer-key), for a program that takes it.
+  virtual std::string answer_key() const { return {}; }
   const ProgramId id;
   const ProgramTexts texts;
   LineCode code;  // how stored lines become output: its maps set by seed_and_build or ask_mode

@@ -173,9 +173,35 @@ void tty_put(unsigned char c) {
   }
 }
 
+// Text for a pipe or a file, each line after the prefix.
+void plain_put(std::string_view text) {
+  if (screen.line_prefix.empty()) {
+    if (screen.out.size() + text.size() < kFlushSize)
+      screen.out.append(text);
+    else
+      flush_output_and(text);
+    size_t nl = text.find_last_of("\r\n");
+    screen.column = nl == std::string_view::npos
+                        ? screen.column + static_cast<long long>(text.size())
+                        : static_cast<long long>(text.size() - nl - 1);
+    return;
+  }
+  for (char c : text) {
+    if (screen.column == 0 && c != '\n') screen.out += screen.line_prefix;
+    screen.out += c;
+    screen.column = c == '\n' ? 0 : screen.column + 1;
+  }
+}
+
 }  // namespace
 
 void screen_open() { clock_gettime(CLOCK_MONOTONIC, &screen.last_flush); }
+
+void screen_open_batch(std::string_view name) {
+  screen_open();
+  screen.fd = 2;
+  screen.line_prefix = std::string(name) + ": ";
+}
 
 void flush_output_and(std::string_view text) {
   iovec parts[2] = {{screen.out.data(), screen.out.size()},
@@ -188,7 +214,7 @@ void flush_output_and(std::string_view text) {
       --count;
       continue;
     }
-    ssize_t n = ::writev(STDOUT_FILENO, next, count);
+    ssize_t n = ::writev(screen.fd, next, count);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // the console has no failure path; a closed one loses text
     size_t done = static_cast<size_t>(n);
@@ -223,8 +249,8 @@ void put_char(int c) {
   if (terminal.screen_on_tty) {
     tty_put(static_cast<unsigned char>(c));
   } else {
-    screen.out += static_cast<char>(c);
-    screen.column = c == '\n' || c == '\r' ? 0 : screen.column + 1;
+    char ch = static_cast<char>(c);
+    plain_put({&ch, 1});
   }
   flush_if_full();
 }
@@ -233,14 +259,7 @@ void put_text(std::string_view text) {
   if (terminal.screen_on_tty) {
     for (char c : text) tty_put(static_cast<unsigned char>(c));
   } else if (!text.empty()) {
-    if (screen.out.size() + text.size() < kFlushSize)
-      screen.out.append(text);
-    else
-      flush_output_and(text);
-    size_t nl = text.find_last_of("\r\n");
-    screen.column = nl == std::string_view::npos
-                        ? screen.column + static_cast<long long>(text.size())
-                        : static_cast<long long>(text.size() - nl - 1);
+    plain_put(text);
   }
   flush_if_full();
 }

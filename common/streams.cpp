@@ -24,7 +24,12 @@ bool OutputStream::open_file(const std::string& name) {
   return true;
 }
 
-bool OutputStream::open_printer() {
+void OutputStream::adopt(int fd) {
+  fd_ = fd;
+  buffer_.resize(kBlock);
+}
+
+bool OutputStream::open_printer(const std::string& queue) {
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) return false;
 
@@ -42,8 +47,9 @@ bool OutputStream::open_printer() {
   posix_spawnattr_setsigmask(&attributes, &empty);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-  char program[] = "lpr";
-  char* argv[] = {program, nullptr};
+  char program[] = "lpr", queue_option[] = "-P";
+  std::string queue_name = queue;
+  char* argv[] = {program, queue.empty() ? nullptr : queue_option, queue_name.data(), nullptr};
   int error = posix_spawnp(&spooler_, program, &actions, &attributes, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
@@ -120,6 +126,11 @@ bool InputStream::open(const std::string& name) {
   }
   buffer_.resize(kBlock);
   return true;
+}
+
+void InputStream::adopt(int fd) {
+  fd_ = fd;
+  buffer_.resize(kBlock);
 }
 
 bool InputStream::refill() {

@@ -15,7 +15,9 @@ class OutputStream {
   OutputStream& operator=(const OutputStream&) = delete;
 
   bool open_file(const std::string& name);  // creates, or empties an existing file
-  bool open_printer();                      // a pipe into lpr, started without a shell
+  void adopt(int fd);                       // an open descriptor: standard output
+  // A pipe into lpr, started without a shell; a queue given goes to -P.
+  bool open_printer(const std::string& queue = {});
   bool is_open() const { return fd_ >= 0; }
   int fd() const { return fd_; }
 
@@ -51,6 +53,7 @@ class InputStream {
   InputStream& operator=(const InputStream&) = delete;
 
   bool open(const std::string& name);  // an existing file that can be read, not a folder
+  void adopt(int fd);                  // an open descriptor: standard input
   int fd() const { return fd_; }
   // The bytes read ahead and not yet taken, read anew when none are left;
   // empty at the end of the file. Valid until the next read.

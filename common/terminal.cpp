@@ -13,6 +13,8 @@ namespace {
 
 // Async-signal-safe: takes the terminal again after a stop.
 void take_terminal_again() {
+  // What was typed unseen before the stop is dropped: the entry starts again.
+  if (terminal.hidden_fd >= 0) tcsetattr(terminal.hidden_fd, TCSAFLUSH, &terminal.hidden_mode);
   if (terminal.keys_from_tty && terminal.mode != kOriginalMode) {
     tcsetattr(STDIN_FILENO, TCSANOW,
               terminal.mode == kRawMode ? &terminal.raw_mode : &terminal.line_mode);
@@ -60,18 +62,45 @@ void on_continue(int) {
 
 void on_resize(int) { terminal.resized = 1; }
 
+void install_handlers(bool stops) {
+  signal(SIGPIPE, SIG_IGN);  // a vanished printer is a failed write, not death
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
+    install(sig, on_fatal_signal, 0);
+  if (stops) {
+    install(SIGTSTP, on_stop, SA_RESTART);
+    install(SIGCONT, on_continue, SA_RESTART);
+  }
+}
+
 }  // namespace
+
+void terminal_open_batch() { install_handlers(true); }
+
+bool hide_echo(int fd) {
+  if (tcgetattr(fd, &terminal.hidden_original) != 0) return false;
+  terminal.hidden_mode = terminal.hidden_original;
+  terminal.hidden_mode.c_lflag &= ~(ECHO | ECHOE | ECHOK | ECHONL);
+  terminal.hidden_mode.c_lflag |= ICANON;
+  terminal.hidden_fd = fd;
+  return tcsetattr(fd, TCSAFLUSH, &terminal.hidden_mode) == 0;
+}
+
+void show_echo() {
+  // A stop between the two steps would hide it again on resume.
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTSTP);
+  sigaddset(&block, SIGCONT);
+  sigprocmask(SIG_BLOCK, &block, &old);
+  if (terminal.hidden_fd >= 0) tcsetattr(terminal.hidden_fd, TCSANOW, &terminal.hidden_original);
+  terminal.hidden_fd = -1;
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
 
 void terminal_open() {
   terminal.keys_from_tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &terminal.original) == 0;
   terminal.screen_on_tty = isatty(STDOUT_FILENO);
-  signal(SIGPIPE, SIG_IGN);  // a vanished printer is a failed write, not death
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
-    install(sig, on_fatal_signal, 0);
-  if (terminal.keys_from_tty || terminal.screen_on_tty) {
-    install(SIGTSTP, on_stop, SA_RESTART);
-    install(SIGCONT, on_continue, SA_RESTART);
-  }
+  install_handlers(terminal.keys_from_tty || terminal.screen_on_tty);
   if (terminal.screen_on_tty) install(SIGWINCH, on_resize, SA_RESTART);
   if (terminal.keys_from_tty) {
     termios& raw = terminal.raw_mode;
@@ -116,6 +145,7 @@ void give_terminal_back() {
     ::write(STDOUT_FILENO, kRestoreSequence, sizeof kRestoreSequence - 1);
   }
   if (terminal.keys_from_tty) tcsetattr(STDIN_FILENO, TCSANOW, &terminal.original);
+  if (terminal.hidden_fd >= 0) tcsetattr(terminal.hidden_fd, TCSANOW, &terminal.hidden_original);
 }
 
 void raise_default(int sig) {

@@ -18,12 +18,22 @@ struct Terminal {
   volatile sig_atomic_t scroll_limited = 0;    // a 25-row scroll region is set
   volatile sig_atomic_t resized = 1;           // the size must be queried again
   volatile sig_atomic_t colour_lost = 0;       // a resume reset the colours
+  // A terminal other than the console's (batch mode's key prompt), its echo
+  // off while hidden_fd >= 0.
+  volatile sig_atomic_t hidden_fd = -1;
+  termios hidden_original{};     // its settings before, given back at every exit
+  termios hidden_mode{};         // the same without echo
 };
 
 extern Terminal terminal;
 
 // Finds out what stdin and stdout are, installs the handlers, takes raw keys.
 void terminal_open();
+// Batch mode: the handlers only; the standard streams are not the console's terminal.
+void terminal_open_batch();
+// Turns echo off on the terminal fd until show_echo; every way out turns it on again.
+bool hide_echo(int fd);
+void show_echo();
 void set_mode(KeyMode mode);
 // Replaces line_mode where a stop and continue cannot see it half written.
 void set_line_mode(const termios& t);

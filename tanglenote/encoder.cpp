@@ -1,9 +1,61 @@
 #include "encoder.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "console.hpp"
+#include "number.hpp"
+#include "session.hpp"
+#include "streams.hpp"
 
 const ProgramId kTanglenote = {"tanglenote", "1.0", "Encode or decode text with a key number.",
                                OwnOptions::key};
+
+namespace {
+
+constexpr char kKeyPrompt[] = "Enter your encode/decode key number (less than 32768).\n";
+constexpr char kConfirmPrompt[] = "Type the key number again to confirm it.\n";
+
+// The key file's first line, up to its first CR or LF, by the key entry's
+// number rules. A line without a number is refused: in a script, a silent
+// key 0 would be a failure passed as success.
+int16_t key_from_file(const std::string& name) {
+  InputStream in;
+  if (!in.open(name)) abort_with("Cannot open %s!!  Program aborted.", name);
+  std::string first;
+  for (std::string_view bytes; !(bytes = in.buffered()).empty(); in.consume(bytes.size())) {
+    size_t end = bytes.find_first_of("\r\n");
+    first.append(bytes.substr(0, end));
+    if (end != std::string_view::npos) break;
+  }
+  if (in.read_failed()) abort_with("Cannot read %s!!  Program aborted.", name);
+  int16_t key = 0;
+  if (!parse_number(first, key)) abort_with("%s holds no key number!!  Program aborted.", name);
+  return key;
+}
+
+// A key typed unseen on the terminal, by the same rules.
+int16_t typed_key(int tty, const char* prompt) {
+  std::string line;
+  if (!read_hidden_line(tty, prompt, line)) abort_with("Keyboard input ended!!  Program aborted.");
+  int16_t key = 0;
+  if (!parse_number(line, key)) abort_with("No key number was typed!!  Program aborted.");
+  return key;
+}
+
+// Asked on the controlling terminal whatever the standard streams are, and
+// again to confirm when encoding, since a mistyped key makes the result undecodable.
+int16_t key_from_terminal(bool encoding) {
+  int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) console_abort("No terminal to ask for the key number: give it with --key-file.", 2);
+  int16_t key = typed_key(tty, kKeyPrompt);
+  if (encoding && typed_key(tty, kConfirmPrompt) != key)
+    abort_with("The two key numbers differ!!  Program aborted.");
+  close(tty);
+  return key;
+}
+
+}  // namespace
 
 void show_banner_and_read_key(RandomGenerator& rng) {
   print_formatted("\n\n\n                                TANGLENOTE\n");
@@ -15,7 +67,7 @@ void show_banner_and_read_key(RandomGenerator& rng) {
   print_formatted("THIS PROGRAM IS A MESSAGE ENCODER/DECODER!!\n");
   print_formatted("IT TAKES A BODY OF TEXT, AND EITHER ENCODES IT OR DECODES IT.\n\n");
   print_formatted("Initializing random number generator.\n\n");
-  print_formatted("Enter your encode/decode key number (less than 32768).\n");
+  print_formatted(kKeyPrompt);
   int16_t key = 0;  // no number typed, or no input left: key 0
   read_number(key);
   rng.seed_random(key);
@@ -85,6 +137,12 @@ Encoder::Encoder()
 void Encoder::seed_and_build(RandomGenerator& rng) {
   show_banner_and_read_key(rng);
   build_encoder_tables(rng, tables_);
+}
+
+void Encoder::seed_from_command_line(const CommandLine& line, RandomGenerator& rng) {
+  rng.seed_random(line.key_file ? key_from_file(*line.key_file) : key_from_terminal(!line.decode));
+  build_encoder_tables(rng, tables_);
+  code = make_line_code(tables_, line.decode);
 }
 
 std::string_view Encoder::ask_mode() {

@@ -38,6 +38,7 @@ class Encoder : public Program {
   Encoder();
   void seed_and_build(RandomGenerator& rng) override;
   std::string_view ask_mode() override;
+  void seed_from_command_line(const CommandLine& line, RandomGenerator& rng) override;
 
  private:
   EncoderTables tables_;  // built from the key

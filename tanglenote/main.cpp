@@ -1,6 +1,7 @@
 #include "encoder.hpp"
+#include "start.hpp"
 
 int main(int argc, char** argv) {
   Encoder encoder;
-  run_program(encoder, argc, argv);
+  start_program(encoder, argc, argv);
 }

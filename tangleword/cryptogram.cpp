@@ -1,7 +1,9 @@
 #include "cryptogram.hpp"
 
 #include <algorithm>
+#include <ctime>
 
+#include "answer_key.hpp"
 #include "console.hpp"
 
 const ProgramId kTangleword = {"tangleword", "1.1", "Make a cryptogram puzzle from text.",
@@ -87,7 +89,25 @@ LineCode make_line_code(const LetterMap& letter_map) {
 
 void Cryptogram::seed_and_build(RandomGenerator& rng) {
   show_banner_and_seed(rng);
-  LetterMap letter_map{};
-  build_letter_map(rng, letter_map);
-  code = make_line_code(letter_map);
+  build_letter_map(rng, letter_map_);
+  code = make_line_code(letter_map_);
 }
+
+void Cryptogram::seed_from_command_line(const CommandLine& line, RandomGenerator& rng) {
+  if (line.seed) {
+    seed_ = *line.seed;
+  } else {
+    // The clock in milliseconds, wrapped as a seed is; shown, so that the
+    // same puzzle can be made again.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    seed_ = static_cast<int16_t>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
+    std::string seed = std::to_string(seed_);
+    print_formatted("The seed is %s: --seed=" + seed + " makes this puzzle again.\n", seed);
+  }
+  rng.seed_random(seed_);
+  build_letter_map(rng, letter_map_);
+  code = make_line_code(letter_map_);
+}
+
+std::string Cryptogram::answer_key() const { return format_answer_key(seed_, letter_map_); }

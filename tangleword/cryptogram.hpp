@@ -26,4 +26,10 @@ class Cryptogram : public Program {
  public:
   Cryptogram();
   void seed_and_build(RandomGenerator& rng) override;
+  void seed_from_command_line(const CommandLine& line, RandomGenerator& rng) override;
+  std::string answer_key() const override;
+
+ private:
+  LetterMap letter_map_{};  // built from the seed
+  int16_t seed_ = 0;        // batch mode's seed, for the answer key
 };

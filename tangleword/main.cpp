@@ -1,6 +1,7 @@
 #include "cryptogram.hpp"
+#include "start.hpp"
 
 int main(int argc, char** argv) {
   Cryptogram cryptogram;
-  run_program(cryptogram, argc, argv);
+  start_program(cryptogram, argc, argv);
 }
