@@ -18,7 +18,7 @@ struct ProgramTexts {
 // What one program does differently; the flow does everything else.
 class Program {
  public:
-  Program(const ProgramId& id, const ProgramTexts& texts) : id(id), texts(texts) {}
+  Program(const ProgramId& own_id, const ProgramTexts& own_texts) : id(own_id), texts(own_texts) {}
   virtual ~Program() = default;
   // Banner, reseeding and tables, right after the opening screens.
   virtual void seed_and_build(RandomGenerator& rng) = 0;
