@@ -45,9 +45,12 @@ install(FILES ${packaging_dir}/tanglenote.1.gz ${packaging_dir}/tangleword.1.gz
 install(FILES ${packaging_dir}/copyright ${packaging_dir}/changelog.gz DESTINATION ${package_docdir})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${CPACK_PACKAGE_NAME})
-# The bash completion files, one per program, go here:
+# The bash completion files, one per program: bash looks for the command's name.
 set(bash_completion_dir ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-# install(FILES <completion files> DESTINATION ${bash_completion_dir})
+foreach(program tanglenote tangleword)
+  install(FILES ${PROJECT_SOURCE_DIR}/completion/tangle.bash DESTINATION ${bash_completion_dir}
+    RENAME ${program})
+endforeach()
 
 set(CPACK_PACKAGE_VENDOR "the Tangle team")
 # No mail host of our own: the lintian overrides say so.
