@@ -28,11 +28,12 @@ bool file_of(const std::string& name, int fd, struct stat& st) {
   return name.empty() ? fstat(fd, &st) == 0 : stat(name.c_str(), &st) == 0;
 }
 
-// Refuses, while nothing is emptied yet, a file to write that is a file to keep.
-void refuse_same(const std::string& written, int written_fd, const std::string& kept, int kept_fd) {
+// Refuses, while nothing is emptied yet, a file to write that is another of the run's files.
+void refuse_same(const std::string& written, int written_fd, const std::string& other, int other_fd,
+                 std::string_view message = "Input and output are the same file!!  Program aborted.") {
   struct stat a, b;
-  if (file_of(written, written_fd, a) && file_of(kept, kept_fd, b) && same_regular_file(a, b))
-    abort_with("Input and output are the same file!!  Program aborted.");
+  if (file_of(written, written_fd, a) && file_of(other, other_fd, b) && same_regular_file(a, b))
+    abort_with(message);
 }
 
 // Every stream the run writes and reads, in the dialogue's order and under its
@@ -58,7 +59,9 @@ void open_streams(Session& s, const Plan& plan, const CommandLine& line, const P
   if (!line.answer_key) return;
   const std::string& name = *line.answer_key;
   refuse_same(name, -1, plan.input, STDIN_FILENO);
-  if (s.output_to_file) refuse_same(name, -1, plan.output, STDOUT_FILENO);
+  if (s.output_to_file)
+    refuse_same(name, -1, plan.output, STDOUT_FILENO,
+                "The answer key and the output are the same file!!  Program aborted.");
   OutputStream key;
   if (!key.open_file(name)) abort_with("Can't open %s!!  Program aborted.", name);
   key.write(program.answer_key());

@@ -17,17 +17,23 @@
 namespace fs = std::filesystem;
 
 RunResult run_program(const std::string& program, const RunOptions& options) {
-  int in_pipe[2], out_pipe[2];
+  int in_pipe[2], out_pipe[2], apart_pipe[2] = {-1, -1};
   if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) std::abort();
+  bool apart = options.stdout_is == Stdout::apart || options.stdout_is == Stdout::broken;
+  if (apart && pipe(apart_pipe) != 0) std::abort();
+  if (options.stdout_is == Stdout::broken) {
+    close(apart_pipe[0]);
+    apart_pipe[0] = -1;
+  }
   pid_t pid = fork();
   if (pid == 0) {
     dup2(in_pipe[0], 0);
-    dup2(out_pipe[1], 1);
+    dup2(apart ? apart_pipe[1] : out_pipe[1], 1);
     dup2(out_pipe[1], 2);
-    close(in_pipe[0]);
-    close(in_pipe[1]);
-    close(out_pipe[0]);
-    close(out_pipe[1]);
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], apart_pipe[0], apart_pipe[1]})
+      if (fd > 2) close(fd);
+    if (options.stdout_is == Stdout::closed) close(1);
+    if (options.no_terminal && setsid() < 0) _exit(126);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     if (!options.path.empty()) setenv("PATH", options.path.c_str(), 1);
     if (options.file_size_limit) {
@@ -45,6 +51,7 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
   }
   close(in_pipe[0]);
   close(out_pipe[1]);
+  if (apart) close(apart_pipe[1]);
   signal(SIGPIPE, SIG_IGN);
   std::thread feeder([fd = in_pipe[1], keys = options.keys] {
     size_t done = 0;
@@ -59,13 +66,20 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
   RunResult run;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   char buf[65536];
-  for (;;) {
-    pollfd p{out_pipe[0], POLLIN, 0};
-    int r = poll(&p, 1, 1000);
-    if (r > 0) {
-      ssize_t n = read(out_pipe[0], buf, sizeof buf);
-      if (n <= 0) break;
-      run.console.append(buf, static_cast<size_t>(n));
+  pollfd reads[2] = {{out_pipe[0], POLLIN, 0}, {apart_pipe[0], POLLIN, 0}};  // -1 is not polled
+  std::string* into[2] = {&run.console, &run.output};
+  while (reads[0].fd >= 0 || reads[1].fd >= 0) {
+    if (poll(reads, 2, 1000) > 0) {
+      for (int i = 0; i < 2; ++i) {
+        if (reads[i].fd < 0 || reads[i].revents == 0) continue;
+        ssize_t n = read(reads[i].fd, buf, sizeof buf);
+        if (n > 0) {
+          into[i]->append(buf, static_cast<size_t>(n));
+        } else {
+          close(reads[i].fd);
+          reads[i].fd = -1;
+        }
+      }
     }
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
@@ -73,7 +87,8 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
       break;
     }
   }
-  close(out_pipe[0]);
+  for (const pollfd& p : reads)
+    if (p.fd >= 0) close(p.fd);
   int status = 0;
   waitpid(pid, &status, 0);
   feeder.join();

@@ -8,7 +8,17 @@
 
 struct RunResult {
   int status = -1;       // exit status, or 128 + signal
-  std::string console;   // everything written to standard output and error
+  std::string console;   // everything written to standard error, and to standard output
+                         // unless it is kept apart
+  std::string output;    // standard output, when it is kept apart
+};
+
+// What the program's standard output is.
+enum class Stdout {
+  console,  // the same pipe as standard error
+  apart,    // a pipe of its own
+  broken,   // a pipe whose reading end is closed before the program starts
+  closed,   // no open descriptor
 };
 
 struct RunOptions {
@@ -19,6 +29,8 @@ struct RunOptions {
   // Largest file the program may write (a soft limit, SIGXFSZ ignored, so a
   // write beyond it fails); none when empty.
   std::optional<size_t> file_size_limit = std::nullopt;
+  Stdout stdout_is = Stdout::console;
+  bool no_terminal = false;  // a session of its own: no controlling terminal to open
 };
 
 RunResult run_program(const std::string& program, const RunOptions& options);

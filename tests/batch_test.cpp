@@ -1,0 +1,417 @@
+// Both programs run by their options, without the dialogue: files and the
+// standard streams, the key and the seed, the printer, the answer key, the
+// exit statuses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_program.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+
+struct Flavour {
+  const char* name;
+  const char* path;
+  Args code;                  // the options that fix the key or the seed at 1234
+  const char* dialogue_keys;  // the dialogue with two arguments, the same key or seed
+};
+
+const Flavour kTanglenote = {"tanglenote", TANGLENOTE_PATH, {"-k", "key"}, "ab*1234\nen"};
+const Flavour kTangleword = {"tangleword", TANGLEWORD_PATH, {"--seed=1234"}, "ab*R1234\nn"};
+
+void PrintTo(const Flavour& f, std::ostream* os) { *os << f.name; }
+std::string flavour_name(const ::testing::TestParamInfo<Flavour>& info) { return info.param.name; }
+
+const std::string kText =
+    "Dear diary,\r\nToday was fine: 3 cups of tea & 1 walk.\r\n\r\nTHE END?\r\n";
+
+Args operator+(Args a, const Args& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Without the CR bytes and the Ctrl-Z at the end: the Unix text of a result.
+std::string unix_text(std::string bytes) {
+  if (!bytes.empty() && bytes.back() == '\x1a') bytes.pop_back();
+  std::erase(bytes, '\r');
+  return bytes;
+}
+
+class BatchRuns : public ::testing::Test {
+ protected:
+  explicit BatchRuns(const Flavour& program) : flavour(program) {
+    dir.write("key", "1234\n");
+    dir.write("in.txt", kText);
+  }
+  // Never a controlling terminal: a missing key option must not ask the
+  // terminal the tests run in.
+  RunResult run(Args args, const std::string& input = {}, Stdout out = Stdout::apart,
+                const std::string& path = {}) {
+    RunOptions options{std::move(args), input, dir.path(), path};
+    options.stdout_is = out;
+    options.no_terminal = true;
+    return run_program(flavour.path, options);
+  }
+  RunResult coded(Args args, const std::string& input = {}) { return run(flavour.code + args, input); }
+  // What the dialogue writes into a file for kText, with the same key or seed.
+  std::string dialogue_result() {
+    RunResult r =
+        run_program(flavour.path, {{"in.txt", "dialogue.out"}, flavour.dialogue_keys, dir.path(), {}});
+    EXPECT_EQ(r.status, 0) << r.console;
+    return dir.read("dialogue.out");
+  }
+  const Flavour& flavour;
+  TempDir dir;
+};
+
+class Batch : public BatchRuns, public ::testing::WithParamInterface<Flavour> {
+ protected:
+  Batch() : BatchRuns(GetParam()) {}
+};
+
+TEST_P(Batch, TheSameBytesAsTheDialogueBetweenFilesAndThroughPipes) {
+  std::string expected = dialogue_result();
+  ASSERT_EQ(expected.back(), '\x1a');
+
+  RunResult r = coded({"in.txt", "out"});
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(dir.read("out"), expected);
+  EXPECT_EQ(r.console, "") << "nothing echoed, no banner";
+  EXPECT_EQ(r.output, "");
+
+  for (const Args& operands : {Args{}, Args{"-"}, Args{"-", "-"}}) {
+    r = coded(operands, kText);
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.output, expected) << ::testing::PrintToString(operands);
+    EXPECT_EQ(r.console, "");
+  }
+  r = coded({"in.txt"});
+  EXPECT_EQ(r.output, expected);
+  r = coded({"-", "out2"}, kText);
+  EXPECT_EQ(dir.read("out2"), expected);
+
+  // Options among and after the operands, as GNU tools take them.
+  r = run(Args{"in.txt"} + flavour.code + Args{"out3", "-u"});
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(dir.read("out3"), unix_text(expected));
+}
+
+TEST_P(Batch, NamesThatBeginWithADash) {
+  dir.write("-x", kText);
+  std::string expected = dialogue_result();
+  RunResult r = coded({"--", "-x", "-out"});
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(dir.read("-out"), expected);
+  r = coded({"./-x"});
+  EXPECT_EQ(r.output, expected);
+  // Without "--" the name is an option, which the program does not know.
+  r = coded({"-x"});
+  EXPECT_EQ(r.status, 2);
+  // The dialogue takes "--" too, and the names after it.
+  r = run_program(flavour.path, {{"--", "-x", "-dialogue"}, flavour.dialogue_keys, dir.path(), {}});
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(dir.read("-dialogue"), expected);
+}
+
+TEST_P(Batch, UnixTextHasLfLineEndsAndNoCtrlZ) {
+  std::string expected = dialogue_result();
+  for (const char* option : {"-u", "--unix-text"}) {
+    RunResult r = coded({option, "in.txt"});
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.output, unix_text(expected));
+    EXPECT_EQ(r.output.find_first_of("\r\x1a"), std::string::npos);
+  }
+}
+
+TEST_P(Batch, ThePrinterAloneOrBesideTheOutput) {
+  std::string expected = dialogue_result();
+  std::string body = expected.substr(0, expected.size() - 1);
+  std::string path = dir.printer_path("echo \"$@\" >> \"$(dirname \"$0\")/../arguments\"; "
+                                      "cat >> \"$(dirname \"$0\")/../printed\"");
+  struct Case {
+    Args args;
+    std::string output;       // standard output
+    const char* file;         // a file written, or nullptr
+    std::string file_bytes;
+    std::string printed;
+    const char* arguments;    // what lpr was given
+  };
+  const Case cases[] = {
+      {{"-p", "in.txt"}, "", nullptr, "", body + "\f", ""},
+      {{"--print", "in.txt", "-"}, expected, nullptr, "", body + "\f", ""},
+      {{"-p", "in.txt", "both"}, "", "both", expected, body + "\f", ""},
+      {{"-P", "lab", "in.txt"}, "", nullptr, "", body + "\f", "-P lab"},
+      {{"--printer=lab 2", "-u", "in.txt", "file"}, "", "file", unix_text(expected),
+       unix_text(body) + "\f", "-P lab 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    fs::remove(dir / "printed");
+    fs::remove(dir / "arguments");
+    RunResult r = run(flavour.code + c.args, {}, Stdout::apart, path);
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(r.output, c.output);
+    if (c.file) {
+      EXPECT_EQ(dir.read(c.file), c.file_bytes);
+    }
+    EXPECT_EQ(dir.read("printed"), c.printed);
+    EXPECT_EQ(dir.read("arguments"), std::string(c.arguments) + "\n");
+  }
+  RunResult r = run(flavour.code + Args{"-p", "in.txt"}, {}, Stdout::apart,
+                    (dir / "empty-bin").string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console, std::string(flavour.name) + ": Printer is not ready!!  Program aborted.\n");
+}
+
+TEST_P(Batch, CommandLinesThatCannotRunGiveStatusTwo) {
+  std::string name = flavour.name;
+  struct Case {
+    Args args;
+    std::string message;  // the start of standard error
+  };
+  const Case cases[] = {
+      {{"-x", "in.txt"}, name + ": invalid option -- 'x'\nTry '" + name + " --help'.\n"},
+      {{"--no-such-option"}, name + ": option '--no-such-option' is not known\nTry '"},
+      {{"-P"}, name + ": option requires an argument -- 'P'\nTry '"},
+      {{"-u", "in.txt", "out", "third"}, name + ": extra operand 'third'\nTry '"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = run(flavour.code + c.args);
+    EXPECT_EQ(r.status, 2) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(r.console.substr(0, c.message.size()), c.message);
+    EXPECT_EQ(r.output, "");
+    EXPECT_FALSE(fs::exists(dir / "out"));
+  }
+  // The result is never bound for a closed standard output.
+  RunResult r = run(flavour.code + Args{"in.txt"}, {}, Stdout::closed);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.console, name + ": Standard output is closed: give an output file.\n");
+  r = run(flavour.code + Args{"in.txt", "out"}, {}, Stdout::closed);
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(dir.read("out"), dialogue_result());
+}
+
+TEST_P(Batch, FailuresWhileRunningGiveStatusOne) {
+  std::string name = flavour.name;
+  fs::create_directory(dir / "folder");
+  dir.write("out", "kept");
+  struct Case {
+    Args args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"missing.txt", "out"}, "Cannot open missing.txt!!  Program aborted."},
+      {{"folder", "out"}, "Cannot open folder!!  Program aborted."},
+      {{"in.txt", "no/such/dir/out"}, "Can't open no/such/dir/out!!  Program aborted."},
+      {{"in.txt", "/dev/full"}, "Cannot write to /dev/full!!  Program aborted."},
+      {{"in.txt", "in.txt"}, "Input and output are the same file!!  Program aborted."},
+      {{"out", "./out"}, "Input and output are the same file!!  Program aborted."},
+  };
+  for (const Case& c : cases) {
+    RunResult r = coded(c.args);
+    EXPECT_EQ(r.status, 1) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(r.console, name + ": " + c.message + "\n");
+  }
+  EXPECT_EQ(dir.read("in.txt"), kText);
+  EXPECT_EQ(dir.read("out"), "kept");
+  // A closed pipe on standard output is a failed write.
+  RunResult r = run(flavour.code + Args{"in.txt"}, {}, Stdout::broken);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console, name + ": Cannot write to standard output!!  Program aborted.\n");
+}
+
+TEST_P(Batch, HelpAndVersion) {
+  for (const Args& args : {Args{"--help"}, Args{"-h"}, Args{"-u", "--help", "-x"}}) {
+    RunResult r = run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output.rfind("Usage: " + std::string(flavour.name) +
+                                 " [OPTION]... [INPUT [OUTPUT]]\n", 0),
+              0u);
+    EXPECT_EQ(r.console, "");
+  }
+  for (const Args& args : {Args{"--version"}, Args{"-V"}}) {
+    RunResult r = run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, std::string(flavour.name) +
+                            (flavour.name == std::string("tanglenote") ? " 1.0\n" : " 1.1\n"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, Batch, ::testing::Values(kTanglenote, kTangleword),
+                         flavour_name);
+
+// ---- tanglenote: the key --------------------------------------------------
+
+class TanglenoteBatch : public BatchRuns {
+ protected:
+  TanglenoteBatch() : BatchRuns(kTanglenote) {}
+  RunResult with_key_file(const std::string& bytes, Args more = {}) {
+    dir.write("k", bytes);
+    return run(Args{"-k", "k"} + more, kText);
+  }
+};
+
+TEST_F(TanglenoteBatch, KeyFileTakesTheKeyEntrysRules) {
+  std::string key_1234 = with_key_file("1234\n").output;
+  struct Case {
+    const char* key_file;
+    const char* same_as;  // the key typed in the dialogue that gives the same result
+  };
+  const Case cases[] = {
+      {"70000\n", "4464"},          // wraps modulo 65536
+      {"66770", "1234"},            // wraps, no line end
+      {"  -7 is my key\r\n9\n", "-7"},  // the first line only, as typed
+      {"32768\n", "-32768"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = with_key_file(c.key_file);
+    EXPECT_EQ(r.status, 0) << r.console;
+    RunResult dialogue = run_program(
+        TANGLENOTE_PATH, {{"in.txt", "d.out"}, std::string("ab*") + c.same_as + "\nen", dir.path(), {}});
+    EXPECT_EQ(r.output, dir.read("d.out")) << c.key_file;
+  }
+  EXPECT_NE(with_key_file("4464\n").output, key_1234);
+  EXPECT_EQ(with_key_file("1234", {"--key-file=k"}).output, key_1234);
+}
+
+TEST_F(TanglenoteBatch, KeyFileFailures) {
+  struct Case {
+    Args args;
+    const char* key_file;  // written to k, or nullptr for none
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"-k", "missing"}, nullptr, "Cannot open missing!!  Program aborted."},
+      {{"-k", "k"}, "", "k holds no key number!!  Program aborted."},
+      {{"-k", "k"}, "\n1234\n", "k holds no key number!!  Program aborted."},
+      {{"--key-file=k"}, "key\n", "k holds no key number!!  Program aborted."},
+      {{"-k", "."}, nullptr, "Cannot open .!!  Program aborted."},
+  };
+  for (const Case& c : cases) {
+    fs::remove(dir / "k");
+    if (c.key_file) dir.write("k", c.key_file);
+    RunResult r = run(c.args + Args{"in.txt", "out"});
+    EXPECT_EQ(r.status, 1) << c.message;
+    EXPECT_EQ(r.console, std::string("tanglenote: ") + c.message + "\n");
+    EXPECT_FALSE(fs::exists(dir / "out")) << "the output was opened before the key was known";
+  }
+}
+
+TEST_F(TanglenoteBatch, DecodingGivesTheTextBackAsUnixText) {
+  RunResult encoded = run({"-k", "key", "-e", "in.txt", "in.enc"});
+  ASSERT_EQ(encoded.status, 0) << encoded.console;
+  RunResult decoded = run({"--decode", "-u", "--key-file", "key"}, dir.read("in.enc"));
+  EXPECT_EQ(decoded.status, 0) << decoded.console;
+  EXPECT_EQ(decoded.output, unix_text(kText));
+  RunResult dialogue = run_program(TANGLENOTE_PATH, {{"in.enc", "d.txt"}, "ab*1234\ndn", dir.path(), {}});
+  EXPECT_EQ(dialogue.status, 0);
+  EXPECT_EQ(run({"-dk", "key", "in.enc"}).output, dir.read("d.txt"));
+}
+
+TEST_F(TanglenoteBatch, WithoutAKeyFileTheKeyIsAskedOnlyOnATerminal) {
+  RunResult r = run({"-e", "in.txt", "out"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.console,
+            "tanglenote: No terminal to ask for the key number: give it with --key-file.\n");
+  EXPECT_FALSE(fs::exists(dir / "out"));
+}
+
+// ---- tangleword: the seed and the answer key ------------------------------
+
+// The rows of an answer key by their labels, each row's 26 letters.
+std::map<std::string, std::vector<std::string>> key_rows(const std::string& key) {
+  std::map<std::string, std::vector<std::string>> rows;
+  std::istringstream lines(key);
+  for (std::string line; std::getline(lines, line);) {
+    size_t colon = line.find(':');
+    if (colon == std::string::npos || line.size() != colon + 1 + 2 * 26) continue;
+    std::string letters;
+    for (size_t i = colon + 1; i < line.size(); i += 2) letters += line[i + 1];
+    rows[line.substr(0, colon)].push_back(letters);
+  }
+  return rows;
+}
+
+class TanglewordBatch : public BatchRuns {
+ protected:
+  TanglewordBatch() : BatchRuns(kTangleword) {}
+};
+
+TEST_F(TanglewordBatch, TheAnswerKeyMapsEveryLetterOfThePuzzleBack) {
+  const std::string pangram = "The quick brown fox jumps over the lazy dog\r\n";
+  dir.write("pangram.txt", pangram);
+  RunResult r = run({"-s", "1234", "-a", "answers.txt", "-u", "pangram.txt"});
+  ASSERT_EQ(r.status, 0) << r.console;
+  std::string key = dir.read("answers.txt");
+  EXPECT_EQ(key.rfind("Answer key of the cryptogram made with seed 1234\n", 0), 0u) << key;
+  auto rows = key_rows(key);
+  ASSERT_EQ(rows["Plain text"].size(), 2u) << key;
+  ASSERT_EQ(rows["Cryptogram"].size(), 2u) << key;
+  const std::string& plain = rows["Plain text"][0];
+  const std::string& cipher = rows["Cryptogram"][0];
+  const std::string& sorted_cipher = rows["Cryptogram"][1];
+  const std::string& stands_for = rows["Plain text"][1];
+  EXPECT_EQ(plain, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  EXPECT_EQ(sorted_cipher, plain);
+
+  // Every letter of the puzzle, looked up by its cipher letter, gives the text's.
+  std::string puzzle = r.output;
+  ASSERT_EQ(puzzle.size(), pangram.size());  // CR LF became LF LF
+  for (size_t i = 0; i + 2 < pangram.size(); ++i) {
+    char text_letter = static_cast<char>(std::toupper(static_cast<unsigned char>(pangram[i])));
+    if (text_letter < 'A' || text_letter > 'Z') {
+      EXPECT_EQ(puzzle[i], pangram[i]);
+      continue;
+    }
+    ASSERT_GE(puzzle[i], 'A');
+    ASSERT_LE(puzzle[i], 'Z');
+    EXPECT_EQ(stands_for[static_cast<size_t>(puzzle[i] - 'A')], text_letter) << i;
+    EXPECT_EQ(cipher[static_cast<size_t>(text_letter - 'A')], puzzle[i]) << i;
+  }
+  // The key goes nowhere but its file, and never over the text.
+  EXPECT_EQ(puzzle.find("Answer"), std::string::npos);
+  r = run({"-s", "1", "-a", "in.txt", "in.txt", "out"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console, "tangleword: Input and output are the same file!!  Program aborted.\n");
+  EXPECT_EQ(dir.read("in.txt"), kText);
+  r = run({"-s", "1", "--answer-key=./out", "in.txt", "out"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console,
+            "tangleword: The answer key and the output are the same file!!  Program aborted.\n");
+}
+
+TEST_F(TanglewordBatch, WithoutASeedTheClockSeedsAndTheSeedIsShown) {
+  RunResult r = run({"-a", "answers.txt", "in.txt"});
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::string start = "tangleword: The seed is ";
+  ASSERT_EQ(r.console.rfind(start, 0), 0u) << r.console;
+  std::string seed = r.console.substr(start.size(), r.console.find(':', start.size()) - start.size());
+  EXPECT_EQ(r.console, start + seed + ": --seed=" + seed + " makes this puzzle again.\n");
+  EXPECT_EQ(dir.read("answers.txt").rfind("Answer key of the cryptogram made with seed " + seed + "\n", 0),
+            0u);
+  RunResult again = run({"--seed=" + seed, "in.txt"});
+  EXPECT_EQ(again.output, r.output);
+  EXPECT_EQ(again.console, "");
+}
+
+TEST_F(TanglewordBatch, TheSeedIsAWholeNumber) {
+  for (const char* seed : {"abc", "12x", "", "1e3"}) {
+    RunResult r = run({"-s", seed, "in.txt", "out"});
+    EXPECT_EQ(r.status, 2) << seed;
+    EXPECT_EQ(r.console, std::string("tangleword: invalid seed '") + seed +
+                             "': a whole number is needed\nTry 'tangleword --help'.\n");
+    EXPECT_FALSE(fs::exists(dir / "out"));
+  }
+  // Wrapping as the 'R' entry does.
+  EXPECT_EQ(run({"-s", "66770", "in.txt"}).output, run({"-s", "1234", "in.txt"}).output);
+  EXPECT_EQ(run({"-s", "-1", "in.txt"}).output, run({"-s", "65535", "in.txt"}).output);
+}
+
+}  // namespace
