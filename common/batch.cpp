@@ -23,6 +23,18 @@ struct Plan {
 constexpr char kNoTerminal[] =
     "The result is never written to a terminal: give an output file, or redirect standard output.";
 
+// The output is a terminal. Only a character device is opened to see: opening
+// a FIFO to write would wait for a reader.
+bool is_terminal(const std::string& name) {
+  if (name.empty()) return isatty(STDOUT_FILENO);
+  struct stat st;
+  if (stat(name.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  int fd = open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  bool terminal = fd >= 0 && isatty(fd);
+  if (fd >= 0) close(fd);
+  return terminal;
+}
+
 // The file behind a name, or behind the standard stream fd for an empty name.
 bool file_of(const std::string& name, int fd, struct stat& st) {
   return name.empty() ? fstat(fd, &st) == 0 : stat(name.c_str(), &st) == 0;
@@ -46,7 +58,6 @@ void open_streams(Session& s, const Plan& plan, const CommandLine& line, const P
     } else {
       if (!s.output_stream.open_file(plan.output))
         abort_with("Can't open %s!!  Program aborted.", s.output_name);
-      if (isatty(s.output_stream.fd())) refuse(kNoTerminal);
     }
   }
   if (s.output_to_printer && !s.printer_stream.open_printer(line.queue.value_or("")))
@@ -86,10 +97,10 @@ void run_batch(Program& program, const CommandLine& line) {
   s.output_to_file = operands.size() == 2 || !line.print;  // -p alone: the printer only
   s.output_name = plan.output.empty() ? "standard output" : plan.output;
   s.file_end_marker = !line.unix_text;
-  if (s.output_to_file && plan.output.empty()) {
-    if (stdout_closed) refuse("Standard output is closed: give an output file.");
-    if (isatty(STDOUT_FILENO)) refuse(kNoTerminal);
-  }
+  // Refused before a key is asked or a seed shown.
+  if (s.output_to_file && plan.output.empty() && stdout_closed)
+    refuse("Standard output is closed: give an output file.");
+  if (s.output_to_file && is_terminal(plan.output)) refuse(kNoTerminal);
 
   RandomGenerator rng;
   program.seed_from_command_line(line, rng);

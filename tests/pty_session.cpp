@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "run_program.hpp"
 
@@ -289,6 +290,14 @@ void PtySession::resize(int rows, int columns) {
 void PtySession::type(std::string_view keys) { write_all(master_, keys.data(), keys.size()); }
 
 void PtySession::signal(int sig) { kill(pid_, sig); }
+
+bool PtySession::stopped() const {
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  size_t paren = line.rfind(')');
+  return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'T';
+}
 
 termios PtySession::settings() const {
   termios t{};

@@ -70,6 +70,7 @@ class PtySession {
   void type(std::string_view keys);  // as typed at the keyboard
   void signal(int sig);              // to the program
   pid_t pid() const { return pid_; }
+  bool stopped() const;              // the program is stopped, by SIGTSTP or the like
   termios settings() const;          // the terminal's settings now
   const termios& settings_before() const { return before_; }
 

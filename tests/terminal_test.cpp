@@ -247,14 +247,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- suspend and resume ------------------------------------------------------
 
-bool stopped(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  size_t paren = line.rfind(')');
-  return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'T';
-}
-
 class Terminal : public ::testing::TestWithParam<Flavour> {};
 
 TEST_P(Terminal, SuspendOnNoticePageAndResume) {
@@ -262,7 +254,7 @@ TEST_P(Terminal, SuspendOnNoticePageAndResume) {
   ASSERT_TRUE(s.wait_for("Press any key to continue. ")) << s.screen();
   ASSERT_TRUE(s.wait_for_canonical(false));
   s.signal(SIGTSTP);
-  ASSERT_TRUE(s.wait_until([&] { return stopped(s.pid()); })) << "the program did not stop";
+  ASSERT_TRUE(s.wait_until([&] { return s.stopped(); })) << "the program did not stop";
   EXPECT_TRUE(same_settings(s.settings_before(), s.settings()));
   EXPECT_TRUE(s.cursor_visible());
   s.signal(SIGCONT);
