@@ -8,7 +8,7 @@ if [ -n "$warnings" ]; then
   exit 1
 fi
 status=0
-for section in NAME SYNOPSIS DESCRIPTION "SCRIPTED USE" "EXIT STATUS" ENVIRONMENT FILES EXAMPLES; do
+for section in NAME SYNOPSIS DESCRIPTION "SCRIPTED USE" OPTIONS "EXIT STATUS" ENVIRONMENT FILES EXAMPLES; do
   grep -q "^\.SH \"*$section\"*\$" "$page" || { echo "missing section: $section"; status=1; }
 done
 grep -q 'INPUT " \[" OUTPUT' "$page" || { echo "SYNOPSIS lacks [INPUT [OUTPUT]]"; status=1; }
