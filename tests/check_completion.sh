@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Completes words as bash would for both programs and checks the replies.
+# Usage: check_completion.sh COMPLETION TANGLENOTE TANGLEWORD
 set -u
 source "$1"
+programs=("$2" "$3")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" && touch notes.txt notes.key ./-dash
@@ -37,4 +39,10 @@ expect "-dash notes.key notes.txt" tangleword --answer-key =
 expect "notes.key notes.txt" tangleword -u notes.txt no
 expect "-dash" tanglenote -u -- -
 expect "" tangleword --seed 1
+
+# Every long option of --help, and no other.
+for program in "${programs[@]}"; do
+  options=$("$program" --help | sed -n 's/^  -., \(--[a-z-]*=\{0,1\}\).*/\1/p' | sort | xargs)
+  expect "$options" "$(basename "$program")" --
+done
 exit $status
