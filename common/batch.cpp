@@ -21,7 +21,7 @@ struct Plan {
 [[noreturn]] void refuse(std::string_view message) { console_abort(message, 2); }
 
 constexpr char kNoTerminal[] =
-    "The result is never written to a terminal: give an output file, or redirect standard output.";
+    "The result never goes to a terminal: name a file or redirect.";
 
 // The output is a terminal. Only a character device is opened to see: opening
 // a FIFO to write would wait for a reader.

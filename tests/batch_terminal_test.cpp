@@ -41,7 +41,7 @@ class BatchOnTerminal : public ::testing::Test {
 };
 
 TEST_F(BatchOnTerminal, TheResultIsNeverWrittenToTheTerminal) {
-  const char* refusal = "The result is never written to a terminal";
+  const char* refusal = "The result never goes to a terminal: name a file or redirect.";
   struct Case {
     const char* path;
     std::vector<std::string> args;
