@@ -1,6 +1,8 @@
 #pragma once
-// The keyboard, the console text and the 80 x 25 colour screen. This module is
-// the only one that knows about terminals; everything else speaks these calls.
+// The keyboard, the console text and the 80 x 25 colour screen. The terminal
+// layer behind these calls is the only code that knows about terminals:
+// console.cpp (start and every end), terminal.* (modes, signals, restoring),
+// screen.* (output), keyboard.* (keys and waits), line_entry.cpp (read_line).
 #include <cstdint>
 #include <string>
 #include <string_view>

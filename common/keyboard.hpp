@@ -1,0 +1,22 @@
+#pragma once
+// Bytes from standard input: keys one at a time, special keys skipped,
+// a script's line ends taken as Enter. The line entry shares the bytes read ahead.
+#include <cstddef>
+
+constexpr int kNoKey = -2;  // nothing waiting
+
+struct Keyboard {
+  int key_slot = 0;              // the polled key not yet read; 0 when empty
+  unsigned char in[4096];        // bytes read from standard input, not yet taken
+  size_t in_pos = 0, in_len = 0;
+  bool in_eof = false;           // standard input has ended
+  bool skip_lf = false;          // a CR was taken: an LF right after it is the same Enter
+};
+
+extern Keyboard keyboard;
+
+// Reads what standard input has. When wait is false, returns at once if
+// nothing is there. Returns false when nothing was added.
+bool fill(bool wait, int timeout_ms = -1);
+inline bool have_byte(bool wait) { return keyboard.in_pos < keyboard.in_len || fill(wait); }
+[[noreturn]] void keyboard_ended();

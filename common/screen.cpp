@@ -1,0 +1,304 @@
+// The console's output side. Standard output may be a terminal or a
+// pipe/file: only a terminal gets control sequences (see sequences.hpp).
+#include "screen.hpp"
+
+#include <sys/ioctl.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "console.hpp"
+#include "sequences.hpp"
+#include "terminal.hpp"
+
+Screen screen;
+
+namespace {
+
+constexpr size_t kFlushSize = 1 << 16;
+constexpr long kFrameNanos = 16'000'000;  // gathered screen output waits at most this long
+
+void flush_if_full() {
+  if (screen.out.size() >= kFlushSize) flush_output();
+}
+
+void append_number(int n) {
+  char digits[12];
+  int len = std::snprintf(digits, sizeof digits, "%d", n);
+  screen.out.append(digits, static_cast<size_t>(len));
+}
+
+void query_size() {
+  terminal.resized = 0;
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    screen.rows = ws.ws_row;
+    screen.columns = ws.ws_col;
+  } else {
+    screen.rows = kScreenRows;
+    screen.columns = kScreenColumns;
+  }
+  // On a taller terminal, teletype text scrolls within the top 25 rows only.
+  if (screen.rows > kScreenRows) {
+    screen.out += kLimitScroll;
+    terminal.scroll_limited = 1;
+  } else if (terminal.scroll_limited) {
+    screen.out += kUnlimitScroll;
+    terminal.scroll_limited = 0;
+  }
+}
+
+int visible_rows() {
+  if (terminal.resized) query_size();
+  return std::min(screen.rows, kScreenRows);
+}
+
+int visible_columns() {
+  if (terminal.resized) query_size();
+  return std::min(screen.columns, kScreenColumns);
+}
+
+void send_attribute(int attribute) {
+  if (terminal.colour_lost) {
+    terminal.colour_lost = 0;
+    screen.attribute = -1;
+  }
+  if (attribute == screen.attribute) return;
+  // PC colour numbers run blue, green, cyan, red...; ANSI runs red, green, yellow, blue...
+  static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  int fg = attribute & 15;
+  int bg = (attribute >> 4) & 7;
+  screen.out += "\033[0;";
+  append_number(fg < 8 ? 30 + kAnsi[fg] : 90 + kAnsi[fg - 8]);
+  screen.out += ';';
+  append_number(40 + kAnsi[bg]);
+  screen.out += 'm';
+  screen.attribute = attribute;
+}
+
+void move_to(int row, int column) {
+  screen.out += "\033[";
+  append_number(row + 1);
+  screen.out += ';';
+  append_number(column + 1);
+  screen.out += 'H';
+}
+
+// Teletype text on a terminal: plain text in light grey, wrapped at column 80
+// as on the PC screen even when the terminal is wider.
+void tty_visible(const char* text, size_t size, int width) {
+  if (screen.column + width > kScreenColumns && screen.columns > kScreenColumns) {
+    screen.out += "\r\n";
+    screen.column = 0;
+  }
+  send_attribute(7);
+  screen.out.append(text, size);
+  screen.column += width;
+}
+
+void tty_caret(unsigned char c) {
+  char text[4] = {'^', static_cast<char>(c == 127 ? '?' : c + 64), 0, 0};
+  tty_visible(text, 2, 2);
+}
+
+void tty_invalid_high(unsigned char c) {
+  // As cat -v: M- then the low seven bits, themselves made visible.
+  char text[5] = {'M', '-', 0, 0, 0};
+  unsigned char low = c & 0x7F;
+  size_t len = 3;
+  if (low < 32 || low == 127) {
+    text[2] = '^';
+    text[3] = static_cast<char>(low == 127 ? '?' : low + 64);
+    len = 4;
+  } else {
+    text[2] = static_cast<char>(low);
+  }
+  tty_visible(text, len, static_cast<int>(len));
+}
+
+void tty_put(unsigned char c) {
+  if (screen.utf8_need > 0) {
+    bool continues = (c & 0xC0) == 0x80;
+    // Encoded C1 controls (U+0080-U+009F) act as controls in terminals.
+    if (continues && screen.utf8.size() == 1 && static_cast<unsigned char>(screen.utf8[0]) == 0xC2 &&
+        c < 0xA0)
+      continues = false;
+    if (continues) {
+      screen.utf8 += static_cast<char>(c);
+      if (--screen.utf8_need == 0) {
+        tty_visible(screen.utf8.data(), screen.utf8.size(), 1);
+        screen.utf8.clear();
+      }
+      return;
+    }
+    drop_held_utf8();
+  }
+  switch (c) {
+    case '\n':
+      screen.out += "\r\n";
+      screen.column = 0;
+      return;
+    case '\r':
+      screen.out += '\r';
+      screen.column = 0;
+      return;
+    case '\b':
+      screen.out += '\b';
+      if (screen.column > 0) --screen.column;
+      return;
+    case '\t':
+      send_attribute(7);
+      screen.out += '\t';
+      screen.column = (screen.column / 8 + 1) * 8;
+      return;
+    case '\a':
+      screen.out += '\a';
+      return;
+    default:
+      break;
+  }
+  if (c < 32 || c == 127) {
+    tty_caret(c);
+  } else if (c < 128) {
+    char ch = static_cast<char>(c);
+    tty_visible(&ch, 1, 1);
+  } else if (c >= 0xC2 && c <= 0xF4) {
+    screen.utf8.assign(1, static_cast<char>(c));
+    screen.utf8_need = c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+  } else {
+    tty_invalid_high(c);
+  }
+}
+
+}  // namespace
+
+void screen_open() { clock_gettime(CLOCK_MONOTONIC, &screen.last_flush); }
+
+void flush_output_and(std::string_view text) {
+  iovec parts[2] = {{screen.out.data(), screen.out.size()},
+                    {const_cast<char*>(text.data()), text.size()}};
+  iovec* next = parts;
+  int count = 2;
+  while (count > 0) {
+    if (next->iov_len == 0) {
+      ++next;
+      --count;
+      continue;
+    }
+    ssize_t n = ::writev(STDOUT_FILENO, next, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the console has no failure path; a closed one loses text
+    size_t done = static_cast<size_t>(n);
+    for (; count > 0 && done >= next->iov_len; ++next, --count) done -= next->iov_len;
+    if (count > 0) {
+      next->iov_base = static_cast<char*>(next->iov_base) + done;
+      next->iov_len -= done;
+    }
+  }
+  screen.out.clear();
+  clock_gettime(CLOCK_MONOTONIC, &screen.last_flush);
+}
+
+void flush_if_frame_due() {
+  if (screen.out.empty()) return;
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  long elapsed = (now.tv_sec - screen.last_flush.tv_sec) * 1'000'000'000L +
+                 (now.tv_nsec - screen.last_flush.tv_nsec);
+  if (elapsed >= kFrameNanos || screen.out.size() >= kFlushSize) flush_output();
+}
+
+void drop_held_utf8() {
+  for (unsigned char b : screen.utf8) tty_invalid_high(b);
+  screen.utf8.clear();
+  screen.utf8_need = 0;
+}
+
+// ---- the operations --------------------------------------------------------
+
+void put_char(int c) {
+  if (terminal.screen_on_tty) {
+    tty_put(static_cast<unsigned char>(c));
+  } else {
+    screen.out += static_cast<char>(c);
+    screen.column = c == '\n' || c == '\r' ? 0 : screen.column + 1;
+  }
+  flush_if_full();
+}
+
+void put_text(std::string_view text) {
+  if (terminal.screen_on_tty) {
+    for (char c : text) tty_put(static_cast<unsigned char>(c));
+  } else if (!text.empty()) {
+    if (screen.out.size() + text.size() < kFlushSize)
+      screen.out.append(text);
+    else
+      flush_output_and(text);
+    size_t nl = text.find_last_of("\r\n");
+    screen.column = nl == std::string_view::npos
+                        ? screen.column + static_cast<long long>(text.size())
+                        : static_cast<long long>(text.size() - nl - 1);
+  }
+  flush_if_full();
+}
+
+void print_formatted(std::string_view format, std::string_view text) {
+  size_t at = format.find("%s");
+  if (at == std::string_view::npos) {
+    put_text(format);
+  } else {
+    put_text(format.substr(0, at));
+    put_text(text);
+    put_text(format.substr(at + 2));
+  }
+}
+
+void clear_screen() {
+  if (!terminal.screen_on_tty) return;
+  int rows = visible_rows(), columns = visible_columns();
+  send_attribute(7);
+  std::string blanks(static_cast<size_t>(columns), ' ');
+  for (int r = 0; r < rows; ++r) {
+    move_to(r, 0);
+    screen.out += blanks;
+  }
+  screen.out += kCursorHome;
+  screen.column = 0;
+  flush_if_full();
+}
+
+void set_cursor(int row, int column) {
+  if (!terminal.screen_on_tty) return;
+  int rows = visible_rows(), columns = visible_columns();
+  move_to(std::clamp(row, 0, rows - 1), std::clamp(column, 0, columns - 1));
+  screen.column = column;
+}
+
+void put_string_at(int row, int column, int attribute, std::string_view text) {
+  if (!terminal.screen_on_tty) return;
+  int rows = visible_rows(), columns = visible_columns();
+  if (row < 0 || row >= rows) return;
+  bool placed = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    int c = column + static_cast<int>(i);
+    if (c < 0 || c >= columns) {
+      placed = false;
+      continue;
+    }
+    if (!placed) move_to(row, c);
+    placed = true;
+    send_attribute(attribute);
+    unsigned char ch = static_cast<unsigned char>(text[i]);
+    screen.out += ch >= 32 && ch < 127 ? static_cast<char>(ch) : '?';
+  }
+  flush_if_full();
+}
+
+void show_cursor() {
+  if (!terminal.screen_on_tty) return;
+  screen.out += kShowShapedCursor;
+  terminal.cursor_shaped = 1;
+}

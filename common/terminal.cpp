@@ -1,0 +1,124 @@
+#include "terminal.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <initializer_list>
+
+#include "sequences.hpp"
+
+Terminal terminal;
+
+namespace {
+
+// Async-signal-safe: takes the terminal again after a stop.
+void take_terminal_again() {
+  if (terminal.keys_from_tty && terminal.mode != kOriginalMode) {
+    tcsetattr(STDIN_FILENO, TCSANOW,
+              terminal.mode == kRawMode ? &terminal.raw_mode : &terminal.line_mode);
+  }
+  if (terminal.screen_on_tty && terminal.cursor_shaped)
+    ::write(STDOUT_FILENO, kShapedCursor, sizeof kShapedCursor - 1);
+  terminal.colour_lost = 1;
+  terminal.resized = 1;  // also re-sets the scroll region
+}
+
+void install(int sig, void (*handler)(int), int flags) {
+  struct sigaction sa{};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = flags;
+  sigaction(sig, &sa, nullptr);
+}
+
+void on_fatal_signal(int sig) {
+  give_terminal_back();
+  install(sig, SIG_DFL, 0);
+  raise(sig);  // delivered with the default action once this handler returns
+}
+
+void on_stop(int) {
+  int saved = errno;
+  give_terminal_back();
+  install(SIGTSTP, SIG_DFL, 0);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  raise(SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);  // the process stops here
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+  install(SIGTSTP, on_stop, SA_RESTART);
+  take_terminal_again();
+  errno = saved;
+}
+
+void on_continue(int) {
+  int saved = errno;
+  take_terminal_again();
+  errno = saved;
+}
+
+void on_resize(int) { terminal.resized = 1; }
+
+}  // namespace
+
+void terminal_open() {
+  terminal.keys_from_tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &terminal.original) == 0;
+  terminal.screen_on_tty = isatty(STDOUT_FILENO);
+  signal(SIGPIPE, SIG_IGN);  // a vanished printer is a failed write, not death
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
+    install(sig, on_fatal_signal, 0);
+  if (terminal.keys_from_tty || terminal.screen_on_tty) {
+    install(SIGTSTP, on_stop, SA_RESTART);
+    install(SIGCONT, on_continue, SA_RESTART);
+  }
+  if (terminal.screen_on_tty) install(SIGWINCH, on_resize, SA_RESTART);
+  if (terminal.keys_from_tty) {
+    termios& raw = terminal.raw_mode;
+    raw = terminal.original;
+    raw.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+    raw.c_lflag &= ~(ECHO | ICANON | IEXTEN | ISIG);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    termios& line = terminal.line_mode;
+    line = terminal.original;
+    line.c_iflag |= ICRNL;
+    line.c_iflag &= ~(INLCR | IGNCR);
+    line.c_lflag |= ICANON | ECHO | ECHOE | ECHOK | ISIG | IEXTEN;
+    set_mode(kRawMode);
+  }
+}
+
+void set_mode(KeyMode mode) {
+  if (!terminal.keys_from_tty) return;
+  const termios* t = mode == kRawMode    ? &terminal.raw_mode
+                     : mode == kLineMode ? &terminal.line_mode
+                                         : &terminal.original;
+  terminal.mode = mode;
+  tcsetattr(STDIN_FILENO, TCSANOW, t);  // TCSANOW keeps type-ahead
+}
+
+void set_line_mode(const termios& t) {
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTSTP);
+  sigaddset(&block, SIGCONT);
+  sigprocmask(SIG_BLOCK, &block, &old);
+  terminal.line_mode = t;
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+// Async-signal-safe: only write(2) and tcsetattr(3).
+void give_terminal_back() {
+  if (terminal.screen_on_tty) {
+    if (terminal.scroll_limited) ::write(STDOUT_FILENO, kUnlimitScroll, sizeof kUnlimitScroll - 1);
+    ::write(STDOUT_FILENO, kRestoreSequence, sizeof kRestoreSequence - 1);
+  }
+  if (terminal.keys_from_tty) tcsetattr(STDIN_FILENO, TCSANOW, &terminal.original);
+}
+
+void raise_default(int sig) {
+  install(sig, SIG_DFL, 0);
+  raise(sig);
+}

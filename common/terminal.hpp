@@ -1,0 +1,36 @@
+#pragma once
+// Terminal modes, signal handlers and giving the terminal back: the only
+// state a signal handler touches.
+#include <csignal>
+
+#include <termios.h>
+
+enum KeyMode : int { kOriginalMode = 0, kRawMode = 1, kLineMode = 2 };
+
+struct Terminal {
+  bool keys_from_tty = false;    // stdin is a terminal: raw keys, escape sequences
+  bool screen_on_tty = false;    // stdout is a terminal: control sequences allowed
+  termios original{};            // settings found at start, given back at every exit
+  termios raw_mode{};            // single keys: no echo, no line editing, no signal keys
+  termios line_mode{};           // read_line: the terminal's own editing and echo
+  volatile sig_atomic_t mode = kOriginalMode;  // what to reapply on resume
+  volatile sig_atomic_t cursor_shaped = 0;     // show_cursor changed the shape
+  volatile sig_atomic_t scroll_limited = 0;    // a 25-row scroll region is set
+  volatile sig_atomic_t resized = 1;           // the size must be queried again
+  volatile sig_atomic_t colour_lost = 0;       // a resume reset the colours
+};
+
+extern Terminal terminal;
+
+// Finds out what stdin and stdout are, installs the handlers, takes raw keys.
+void terminal_open();
+void set_mode(KeyMode mode);
+// Replaces line_mode where a stop and continue cannot see it half written.
+void set_line_mode(const termios& t);
+// Async-signal-safe: default colours, cursor and scroll region, original settings.
+void give_terminal_back();
+// Raises sig with its default action, which may end the process.
+void raise_default(int sig);
+// Ends the run as the signal would, after the abort hook and the terminal's
+// restoring; with the other ways out in console.cpp.
+[[noreturn]] void end_by_signal(int sig);
