@@ -204,6 +204,6 @@ TEST_P(RealSpooler, SigtermMidTextQueuesNoJob) {
 INSTANTIATE_TEST_SUITE_P(BothPrograms, RealSpooler,
                          ::testing::Values(Flavour{"tanglenote", TANGLENOTE_PATH, "ab*1234\ne"},
                                            Flavour{"tangleword", TANGLEWORD_PATH, "ab*R1234\n"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
