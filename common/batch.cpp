@@ -11,17 +11,8 @@
 
 namespace {
 
-// The files the operands name. An empty name is a standard stream.
-struct Plan {
-  std::string input;   // INPUT, or empty for standard input
-  std::string output;  // OUTPUT, or empty for standard output
-};
-
 // Ends a run that cannot go on as asked, before anything is written.
 [[noreturn]] void refuse(std::string_view message) { console_abort(message, 2); }
-
-constexpr char kNoTerminal[] =
-    "The result never goes to a terminal: name a file or redirect.";
 
 // The output is a terminal. Only a character device is opened to see: opening
 // a FIFO to write would wait for a reader.
@@ -35,78 +26,75 @@ bool is_terminal(const std::string& name) {
   return terminal;
 }
 
-// The file behind a name, or behind the standard stream fd for an empty name.
-bool file_of(const std::string& name, int fd, struct stat& st) {
-  return name.empty() ? fstat(fd, &st) == 0 : stat(name.c_str(), &st) == 0;
-}
-
-// Refuses, while nothing is emptied yet, a file to write that is another of the run's files.
-void refuse_same(const std::string& written, int written_fd, const std::string& other, int other_fd,
-                 std::string_view message = "Input and output are the same file!!  Program aborted.") {
-  struct stat a, b;
-  if (file_of(written, written_fd, a) && file_of(other, other_fd, b) && same_regular_file(a, b))
-    abort_with(message);
-}
-
-// Every stream the run writes and reads, in the dialogue's order and under its
-// messages: the output, the printer, the input; then the answer key, written whole.
-void open_streams(Session& s, const Plan& plan, const CommandLine& line, const Program& program) {
+// Every stream the run writes and reads, in the dialogue's order and under
+// its messages, and nothing emptied until all are open: the output (or
+// standard output), the printer, the input (or standard input), the answer
+// key. Then the answer key is written whole.
+void open_streams(Session& s, const CommandLine& line, bool to_stdout, bool from_stdin,
+                  const Program& program) {
   if (s.output_to_file) {
-    refuse_same(plan.output, STDOUT_FILENO, plan.input, STDIN_FILENO);
-    if (plan.output.empty()) {
+    if (to_stdout)
       s.output_stream.adopt(STDOUT_FILENO);
-    } else {
-      if (!s.output_stream.open_file(plan.output))
-        abort_with("Can't open %s!!  Program aborted.", s.output_name);
-    }
+    else
+      open_output(s);
   }
-  if (s.output_to_printer && !s.printer_stream.open_printer(line.queue.value_or("")))
-    abort_with("Printer is not ready!!  Program aborted.");
-  if (plan.input.empty()) {
+  if (s.output_to_printer) {
+    s.spooler.use_queue(line.queue.value_or(""));
+    open_printer(s);
+  }
+  if (from_stdin)
     s.input_stream.adopt(STDIN_FILENO);
-  } else if (!s.input_stream.open(plan.input)) {
-    abort_with("Cannot open %s!!  Program aborted.", s.input_name);
-  }
-  if (!line.answer_key) return;
-  const std::string& name = *line.answer_key;
-  refuse_same(name, -1, plan.input, STDIN_FILENO);
-  if (s.output_to_file)
-    refuse_same(name, -1, plan.output, STDOUT_FILENO,
-                "The answer key and the output are the same file!!  Program aborted.");
+  else
+    open_input(s);
+  check_not_output(s, s.input_stream.fd());
+
   OutputStream key;
-  if (!key.open_file(name)) abort_with("Can't open %s!!  Program aborted.", name);
-  key.write(program.answer_key());
-  if (!key.close()) abort_with("Cannot write to %s!!  Program aborted.", name);
+  const std::string name = line.answer_key.value_or("");
+  if (line.answer_key) {
+    if (!key.open_file(name)) abort_with("Can't open %s!!  Program aborted.", name, reason(key.error()));
+    if (same_regular_file(key.fd(), s.input_stream.fd()))
+      abort_with("Input and output are the same file!!  Program aborted.");
+    if (s.output_to_file && same_regular_file(key.fd(), s.output_stream.fd()))
+      abort_with("The answer key and the output are the same file!!  Program aborted.");
+  }
+  begin_output(s);
+  if (line.answer_key) {
+    if (!key.empty()) abort_with("Cannot write to %s!!  Program aborted.", name, reason(key.error()));
+    key.write(program.answer_key());
+    if (!key.close()) abort_with("Cannot write to %s!!  Program aborted.", name, reason(key.error()));
+  }
 }
 
 }  // namespace
 
 void run_batch(Program& program, const CommandLine& line) {
-  // Known before anything is opened, which could take its place.
+  // Known before a closed one is opened on /dev/null.
   bool stdout_closed = fcntl(STDOUT_FILENO, F_GETFD) < 0;
+  if (int error = open_missing_standard_streams())
+    abort_with("Cannot open %s!!  Program aborted.", "/dev/null", reason(error));
   console_open_batch(program.id.name);
   Session& s = start_session();
 
   const std::vector<std::string>& operands = line.operands;
-  Plan plan;
-  if (!operands.empty() && operands[0] != "-") plan.input = operands[0];
-  if (operands.size() == 2 && operands[1] != "-") plan.output = operands[1];
+  bool from_stdin = operands.empty() || operands[0] == "-";
+  bool to_stdout = operands.size() < 2 || operands[1] == "-";
   s.input_from_file = true;
-  s.input_name = plan.input.empty() ? "standard input" : plan.input;
+  s.input_name = from_stdin ? "standard input" : operands[0];
   s.output_to_printer = line.print;
   s.output_to_file = operands.size() == 2 || !line.print;  // -p alone: the printer only
-  s.output_name = plan.output.empty() ? "standard output" : plan.output;
+  s.output_name = to_stdout ? "standard output" : operands[1];
   s.file_end_marker = !line.unix_text;
   // Refused before a key is asked or a seed shown.
-  if (s.output_to_file && plan.output.empty() && stdout_closed)
+  if (s.output_to_file && to_stdout && stdout_closed)
     refuse("Standard output is closed: give an output file.");
-  if (s.output_to_file && is_terminal(plan.output)) refuse(kNoTerminal);
+  if (s.output_to_file && is_terminal(to_stdout ? std::string() : s.output_name))
+    refuse("The result never goes to a terminal: name a file or redirect.");
 
   RandomGenerator rng;
   program.seed_from_command_line(line, rng);
   if (line.unix_text) use_unix_line_ends(program.code);
   build_pairs(program.code);
-  open_streams(s, plan, line, program);
+  open_streams(s, line, to_stdout, from_stdin, program);
 
   std::string_view text;
   while (read_file_text(s, text, false)) write_text(s, program.code, text);

@@ -1,7 +1,9 @@
 #include "flow.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <vector>
 
 #include "console.hpp"
@@ -14,11 +16,19 @@ namespace {
 
 Session* active = nullptr;  // for the abort hook
 
-// Whatever an abort cuts short, a healthy output keeps what it was handed.
-void deliver_outputs() {
+// Any abort or ending signal: the output file keeps what it was handed; the
+// printer's job is never handed over, or its hand-over is stopped.
+void on_abort() {
   if (!active) return;
-  for (OutputStream* s : {&active->output_stream, &active->printer_stream})
-    if (s->is_open() && !s->failed()) s->close();
+  active->spooler.stop();
+  if (active->output_stream.is_open() && !active->output_stream.failed()) active->output_stream.close();
+}
+
+std::string filled(std::string_view format, std::string_view name) {
+  std::string text(format);
+  size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, name);
+  return text;
 }
 
 }  // namespace
@@ -26,26 +36,82 @@ void deliver_outputs() {
 Session& start_session() {
   static Session session;
   active = &session;
-  console_set_abort_hook(deliver_outputs);
+  console_set_abort_hook(on_abort);
   return session;
 }
 
-void abort_with(std::string_view format, std::string_view name) {
-  std::string message(format);
-  size_t at = message.find("%s");
-  if (at != std::string::npos) message.replace(at, 2, name);
+std::string reason(int error) {
+  if (error == 0) return {};
+  std::string text = "(";
+  text += std::strerror(error);
+  return text += ')';
+}
+
+void abort_with(std::string_view format, std::string_view name, std::string_view why) {
+  std::string message = filled(format, name);
+  if (!why.empty()) (message += '\n') += why;
+  if (active && active->output_begun && !active->output_whole)
+    (message += '\n') += filled("%s holds only the text before the failure.", active->output_name);
   console_abort(message);
 }
 
 void check_write(const OutputStream& stream, std::string_view name) {
-  if (stream.failed()) abort_with("Cannot write to %s!!  Program aborted.", name);
+  if (stream.failed()) abort_with("Cannot write to %s!!  Program aborted.", name, reason(stream.error()));
 }
 
-bool same_regular_file(const struct stat& a, const struct stat& b) {
-  return S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool same_regular_file(int a, int b) {
+  struct stat a_st, b_st;
+  return fstat(a, &a_st) == 0 && fstat(b, &b_st) == 0 && S_ISREG(a_st.st_mode) &&
+         S_ISREG(b_st.st_mode) && same_file(a_st, b_st);
+}
+
+void open_output(Session& s) {
+  // Opened as it is: it is emptied only once every open has succeeded.
+  if (!s.output_stream.open_file(s.output_name))
+    abort_with("Can't open %s!!  Program aborted.", s.output_name, reason(s.output_stream.error()));
+}
+
+void open_printer(Session& s) {
+  if (!s.spooler.find()) abort_with("Printer is not ready!!  Program aborted.", {}, s.spooler.complaint());
+  if (!s.printer_stream.open_spool())
+    abort_with("Printer is not ready!!  Program aborted.", {}, reason(s.printer_stream.error()));
+}
+
+void open_input(Session& s) {
+  if (!s.input_stream.open(s.input_name))
+    abort_with("Cannot open %s!!  Program aborted.", s.input_name, reason(s.input_stream.error()));
+}
+
+void check_not_output(const Session& s, int fd) {
+  if (s.output_to_file && same_regular_file(fd, s.output_stream.fd()))
+    abort_with("Input and output are the same file!!  Program aborted.");
+}
+
+void begin_output(Session& s) {
+  if (!s.output_to_file) return;
+  if (!s.output_stream.empty())
+    abort_with("Cannot write to %s!!  Program aborted.", s.output_name, reason(s.output_stream.error()));
+  s.output_begun = true;
 }
 
 namespace {
+
+// The input is opened; nothing is emptied until it is known to be safe.
+void check_input(const Session& s) {
+  struct stat in_st, keys_st;
+  if (fstat(s.input_stream.fd(), &in_st) != 0) return;
+  if (fstat(STDIN_FILENO, &keys_st) == 0 && same_file(in_st, keys_st))
+    abort_with("The input file is the keyboard input!!  Program aborted.");
+  check_not_output(s, s.input_stream.fd());
+}
+
+void read_name(std::string& name) {
+  if (!read_line(name)) keyboard_ended();
+}
 
 void settle(Session& s, const Program& program, std::string_view word, int argc, char** argv) {
   if (argc >= 3) {
@@ -55,25 +121,17 @@ void settle(Session& s, const Program& program, std::string_view word, int argc,
     s.output_to_file = true;
     print_formatted("Enter a file name (including path, if needed)\n");
     print_formatted(program.texts.receive_line);
-    read_line(s.output_name);
+    read_name(s.output_name);
   }
 
   if (s.output_to_file) {
-    // An input named on the command line is known before the output is
-    // emptied: refuse then, while the text is still intact.
-    struct stat in_st, out_st;
-    if (argc >= 2 && stat(argv[1], &in_st) == 0 && stat(s.output_name.c_str(), &out_st) == 0 &&
-        same_regular_file(in_st, out_st))
-      abort_with("Input and output are the same file!!  Program aborted.");
-    if (!s.output_stream.open_file(s.output_name))
-      abort_with("Can't open %s!!  Program aborted.", s.output_name);
+    open_output(s);
     if (answer_is(ask(program.texts.print_question, word), 'Y')) s.output_to_printer = true;
   } else {
     s.output_to_printer = true;
   }
 
-  if (s.output_to_printer && !s.printer_stream.open_printer())
-    abort_with("Printer is not ready!!  Program aborted.");
+  if (s.output_to_printer) open_printer(s);
 
   if (argc >= 2) {
     s.input_name = argv[1];
@@ -83,17 +141,14 @@ void settle(Session& s, const Program& program, std::string_view word, int argc,
     s.input_from_file = true;
     print_formatted("Enter the filename (including path, if needed)\n");
     print_formatted("of the input file.\n");
-    read_line(s.input_name);
+    read_name(s.input_name);
   }
 
   if (s.input_from_file) {
-    if (!s.input_stream.open(s.input_name))
-      abort_with("Cannot open %s!!  Program aborted.", s.input_name);
-    struct stat in_st, out_st;
-    if (s.output_to_file && fstat(s.input_stream.fd(), &in_st) == 0 &&
-        fstat(s.output_stream.fd(), &out_st) == 0 && same_regular_file(in_st, out_st))
-      abort_with("Input and output are the same file!!  Program aborted.");
+    open_input(s);
+    check_input(s);
   }
+  begin_output(s);
 }
 
 }  // namespace
@@ -102,7 +157,8 @@ bool read_file_text(Session& s, std::string_view& text, bool echo) {
   bool got = next_file_lines(s.input_stream, s.file_line);
   if (echo) put_text(s.file_line.echo);
   if (!got) {
-    if (s.input_stream.read_failed()) abort_with("Cannot read %s!!  Program aborted.", s.input_name);
+    if (s.input_stream.read_failed())
+      abort_with("Cannot read %s!!  Program aborted.", s.input_name, reason(s.input_stream.error()));
     return false;
   }
   if (echo) put_char('\n');
@@ -150,6 +206,7 @@ void write_line(Session& s, std::string_view bytes) {
 
 // A single output gets the coded text straight into its buffer.
 void write_text(Session& s, const LineCode& code, std::string_view text) {
+  s.any_line = true;
   size_t room = coded_room(text.size());
   if (s.output_to_file && s.output_to_printer) {
     if (s.coded.size() < room) s.coded.resize(room);
@@ -164,11 +221,18 @@ void write_text(Session& s, const LineCode& code, std::string_view text) {
 void finish(Session& s) {
   if (s.output_to_file) {
     if (s.file_end_marker) s.output_stream.put(26);
-    if (!s.output_stream.close()) abort_with("Cannot write to %s!!  Program aborted.", s.output_name);
+    if (!s.output_stream.close())
+      abort_with("Cannot write to %s!!  Program aborted.", s.output_name, reason(s.output_stream.error()));
+    s.output_whole = true;
   }
-  if (s.output_to_printer) {
+  // The job goes to the spooler whole or not at all; with no line it would be a blank page.
+  if (s.output_to_printer && s.any_line) {
     s.printer_stream.put(12);
-    if (!s.printer_stream.close()) abort_with("Cannot write to %s!!  Program aborted.", "printer");
+    s.printer_stream.deliver();
+    check_write(s.printer_stream, "printer");
+    console_hand_over();  // Ctrl-C and Ctrl-\ reach the spooler and us while it works
+    if (!s.spooler.print(s.printer_stream.fd()))
+      abort_with("Cannot write to %s!!  Program aborted.", "printer", s.spooler.complaint());
   }
   console_exit(0);
 }
@@ -176,6 +240,7 @@ void finish(Session& s) {
 int ask(std::string_view question, std::string_view word) {
   print_formatted(question, word);
   int key = read_key_echo();
+  if (key == kKeysEnded) keyboard_ended();  // a typed Ctrl-Z is an answer; the end of keys is not
   print_formatted("\n");
   return key;
 }
@@ -183,6 +248,9 @@ int ask(std::string_view question, std::string_view word) {
 bool answer_is(int key, char capital) { return key == capital || key == capital + ('a' - 'A'); }
 
 void run_program(Program& program, int argc, char** argv) {
+  // Before anything is opened: no file may become the console.
+  if (int error = open_missing_standard_streams())
+    abort_with("Cannot open %s!!  Program aborted.", "/dev/null", reason(error));
   console_open();
   Session& session = start_session();
 

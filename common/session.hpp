@@ -1,8 +1,7 @@
 #pragma once
-// The streams of one run and what the dialogue and batch mode both do with
-// them: the same-file rule, coding and writing the text, the end, the aborts.
-#include <sys/stat.h>
-
+// The streams of one run and the steps the dialogue and batch mode both take
+// with them: the opens in their order and under their messages, the
+// same-file rule, coding and writing the text, the end, the aborts.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,31 +12,53 @@
 
 struct Session {
   bool output_to_file = false;     // the result goes to output_stream
-  bool output_to_printer = false;  // the result goes to printer_stream
+  bool output_to_printer = false;  // the result goes to printer_stream, then the spooler
   bool input_from_file = false;    // the text comes from input_stream, else the keyboard
   bool file_end_marker = true;     // the file ends with Ctrl-Z (not in Unix text)
   std::string output_name;         // as given or typed, any length
   std::string input_name;
   OutputStream output_stream;
-  OutputStream printer_stream;
+  OutputStream printer_stream;     // the spool file that holds the job until the end
+  Spooler spooler;
   InputStream input_stream;
   FileLine file_line;              // the input file's current line
   std::vector<char> coded;         // the coded text, while both outputs take it in turns
+  bool output_begun = false;       // the output file was emptied for the text
+  bool output_whole = false;       // it holds the whole text and its end marker
+  bool any_line = false;           // a line was written: there is a job to print
 };
 
-// The run's session: an abort from here on lets the outputs deliver what they hold.
+// The run's session: an abort or an ending signal from here on leaves the
+// outputs as the abort rules say.
 Session& start_session();
 
-// The message, its "%s" replaced by name, then the abort (status 1).
-[[noreturn]] void abort_with(std::string_view format, std::string_view name = {});
+// The system's reason for a failure, as a line of its own.
+std::string reason(int error);
+// The message with name for its "%s", why, and what an output file that was
+// begun is left with; then the abort (status 1).
+[[noreturn]] void abort_with(std::string_view format, std::string_view name = {},
+                             std::string_view why = {});
 // Aborts when the stream has failed, naming it.
 void check_write(const OutputStream& stream, std::string_view name);
-bool same_regular_file(const struct stat& a, const struct stat& b);
+// Both descriptors are the one regular file.
+bool same_regular_file(int a, int b);
+
+// The opens, each aborting with its message: output_name kept as it is
+// until begin_output, the printer's spooler found and its spool file made,
+// input_name.
+void open_output(Session& s);
+void open_printer(Session& s);
+void open_input(Session& s);
+// Refuses the file open on fd when it is the output file.
+void check_not_output(const Session& s, int fd);
+// Everything is settled: the output file is emptied for the text.
+void begin_output(Session& s);
 
 // The next text from the input file: one line, or a run of lines joined by
 // the LF after each CR; echoed when echo is set. False at the end of the text.
 bool read_file_text(Session& s, std::string_view& text, bool echo);
-// Codes the text (lines as the line reader gives them) and writes it to each output.
+// Codes the text and writes it to each output.
 void write_text(Session& s, const LineCode& code, std::string_view text);
-// The end of the text: the end markers, the outputs closed, status 0.
+// The end of the text: the end markers, the outputs closed, the print job
+// handed over, status 0.
 [[noreturn]] void finish(Session& s);

@@ -21,14 +21,14 @@ constexpr char kConfirmPrompt[] = "Type the key number again to confirm it.\n";
 // key 0 would be a failure passed as success.
 int16_t key_from_file(const std::string& name) {
   InputStream in;
-  if (!in.open(name)) abort_with("Cannot open %s!!  Program aborted.", name);
+  if (!in.open(name)) abort_with("Cannot open %s!!  Program aborted.", name, reason(in.error()));
   std::string first;
   for (std::string_view bytes; !(bytes = in.buffered()).empty(); in.consume(bytes.size())) {
     size_t end = bytes.find_first_of("\r\n");
     first.append(bytes.substr(0, end));
     if (end != std::string_view::npos) break;
   }
-  if (in.read_failed()) abort_with("Cannot read %s!!  Program aborted.", name);
+  if (in.read_failed()) abort_with("Cannot read %s!!  Program aborted.", name, reason(in.error()));
   int16_t key = 0;
   if (!parse_number(first, key)) abort_with("%s holds no key number!!  Program aborted.", name);
   return key;

@@ -164,10 +164,18 @@ TEST_P(Batch, ThePrinterAloneOrBesideTheOutput) {
     EXPECT_EQ(dir.read("printed"), c.printed);
     EXPECT_EQ(dir.read("arguments"), std::string(c.arguments) + "\n");
   }
-  RunResult r = run(flavour.code + Args{"-p", "in.txt"}, {}, Stdout::apart,
-                    (dir / "empty-bin").string());
+  // Where there is no lpr, lp takes the queue as -d.
+  fs::create_directories(dir / "lp-bin");
+  dir.write("lp-bin/lp", "#!/bin/sh\nPATH=/usr/bin:/bin\necho \"$@\" > \"$(dirname \"$0\")/../arguments\"\n");
+  fs::permissions(dir / "lp-bin" / "lp", fs::perms::owner_all);
+  RunResult r = run(flavour.code + Args{"-Plab", "in.txt"}, {}, Stdout::apart, (dir / "lp-bin").string());
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(dir.read("arguments"), "-d lab\n");
+
+  r = run(flavour.code + Args{"-p", "in.txt"}, {}, Stdout::apart, (dir / "empty-bin").string());
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.console, std::string(flavour.name) + ": Printer is not ready!!  Program aborted.\n");
+  EXPECT_EQ(r.console, std::string(flavour.name) + ": Printer is not ready!!  Program aborted.\n" +
+                           flavour.name + ": (lpr, lp: No such file or directory)\n");
 }
 
 TEST_P(Batch, CommandLinesThatCannotRunGiveStatusTwo) {
@@ -204,27 +212,35 @@ TEST_P(Batch, FailuresWhileRunningGiveStatusOne) {
   dir.write("out", "kept");
   struct Case {
     Args args;
-    std::string message;
+    std::vector<std::string> lines;  // of the message, each after the program's name
   };
   const Case cases[] = {
-      {{"missing.txt", "out"}, "Cannot open missing.txt!!  Program aborted."},
-      {{"folder", "out"}, "Cannot open folder!!  Program aborted."},
-      {{"in.txt", "no/such/dir/out"}, "Can't open no/such/dir/out!!  Program aborted."},
-      {{"in.txt", "/dev/full"}, "Cannot write to /dev/full!!  Program aborted."},
-      {{"in.txt", "in.txt"}, "Input and output are the same file!!  Program aborted."},
-      {{"out", "./out"}, "Input and output are the same file!!  Program aborted."},
+      {{"missing.txt", "out"},
+       {"Cannot open missing.txt!!  Program aborted.", "(No such file or directory)"}},
+      {{"folder", "out"}, {"Cannot open folder!!  Program aborted.", "(Is a directory)"}},
+      {{"in.txt", "no/such/dir/out"},
+       {"Can't open no/such/dir/out!!  Program aborted.", "(No such file or directory)"}},
+      {{"in.txt", "/dev/full"},
+       {"Cannot write to /dev/full!!  Program aborted.", "(No space left on device)",
+        "/dev/full holds only the text before the failure."}},
+      {{"in.txt", "in.txt"}, {"Input and output are the same file!!  Program aborted."}},
+      {{"out", "./out"}, {"Input and output are the same file!!  Program aborted."}},
   };
   for (const Case& c : cases) {
     RunResult r = coded(c.args);
     EXPECT_EQ(r.status, 1) << ::testing::PrintToString(c.args);
-    EXPECT_EQ(r.console, name + ": " + c.message + "\n");
+    std::string message;
+    for (const std::string& line : c.lines) message += name + ": " + line + "\n";
+    EXPECT_EQ(r.console, message);
   }
   EXPECT_EQ(dir.read("in.txt"), kText);
   EXPECT_EQ(dir.read("out"), "kept");
   // A closed pipe on standard output is a failed write.
   RunResult r = run(flavour.code + Args{"in.txt"}, {}, Stdout::broken);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.console, name + ": Cannot write to standard output!!  Program aborted.\n");
+  EXPECT_EQ(r.console, name + ": Cannot write to standard output!!  Program aborted.\n" + name +
+                           ": (Broken pipe)\n" + name +
+                           ": standard output holds only the text before the failure.\n");
 }
 
 TEST_P(Batch, HelpAndVersion) {
@@ -288,11 +304,12 @@ TEST_F(TanglenoteBatch, KeyFileFailures) {
     const char* message;
   };
   const Case cases[] = {
-      {{"-k", "missing"}, nullptr, "Cannot open missing!!  Program aborted."},
+      {{"-k", "missing"}, nullptr,
+       "Cannot open missing!!  Program aborted.\ntanglenote: (No such file or directory)"},
       {{"-k", "k"}, "", "k holds no key number!!  Program aborted."},
       {{"-k", "k"}, "\n1234\n", "k holds no key number!!  Program aborted."},
       {{"--key-file=k"}, "key\n", "k holds no key number!!  Program aborted."},
-      {{"-k", "."}, nullptr, "Cannot open .!!  Program aborted."},
+      {{"-k", "."}, nullptr, "Cannot open .!!  Program aborted.\ntanglenote: (Is a directory)"},
   };
   for (const Case& c : cases) {
     fs::remove(dir / "k");
