@@ -25,15 +25,16 @@ struct Flavour {
   const char* to_line;      // keys from the banner to the line entry
   const char* line_prompt;  // shown before that line entry
   const char* question;     // the one-key question after the line, with two arguments
-  const char* rest;         // keys from there to the end, with two arguments
+  const char* rest;         // keys from there to the end, with two arguments, in a script
+  const char* typed_rest;   // the same at a terminal, which asks for the key again
 };
 
 const Flavour kTanglenote = {"tanglenote", TANGLENOTE_PATH, "TANGLENOTE", "",
                              "Enter your encode/decode key number", "encode (E), or decode (D)",
-                             "en"};
+                             "en", "e1234\rn"};
 const Flavour kTangleword = {"tangleword", TANGLEWORD_PATH, "TANGLEWORD", "R",
                              "Enter any number less than 32768", "print the cryptogram also",
-                             "n"};
+                             "n", "n"};
 
 void PrintTo(const Flavour& f, std::ostream* os) { *os << f.name; }
 
@@ -174,8 +175,9 @@ TEST(Terminal, TanglenoteScreensColoursAndDialogue) {
   ASSERT_TRUE(s.wait_for_line_entry());
   s.type("1234\r");
   ASSERT_TRUE(s.wait_for("Do you want to encode (E), or decode (D) a message? ")) << s.screen();
-  EXPECT_TRUE(s.wait_for("1234"));
   s.type("e");
+  ASSERT_TRUE(s.wait_for("Type the key number again to confirm it.")) << s.screen();
+  s.type("1234\r");
   ASSERT_TRUE(s.wait_for("Do you want to print the encoded message also? (Y or N) ")) << s.screen();
   s.type("n");
   EXPECT_EQ(s.wait_exit(), 0) << s.screen();
@@ -191,7 +193,7 @@ enum class Stage { kDisplay, kLineEntry, kQuestion };
 struct WayOut {
   const char* name;
   Stage stage;       // where the program is when it is ended
-  const char* keys;  // typed there, when not a signal; nullptr: the flavour's rest
+  const char* keys;  // typed there, when not a signal; nullptr: the flavour's typed rest
   int sig;           // sent there from outside; 0 for none
   bool missing_input;
   int status;
@@ -230,7 +232,7 @@ TEST_P(WaysOut, GiveTheTerminalBack) {
   }
   if (HasFatalFailure()) return;
   if (way.sig) s.signal(way.sig);
-  s.type(way.keys ? way.keys : f.rest);
+  s.type(way.keys ? way.keys : f.typed_rest);
   EXPECT_EQ(s.wait_exit(), way.status) << s.screen();
   if (way.missing_input) {
     EXPECT_TRUE(s.wait_for("Cannot open missing.txt!!  Program aborted."));
@@ -280,7 +282,7 @@ TEST_P(Terminal, EchoedFileCannotDriveTheTerminal) {
             "one\033]0;EVIL\007two\033[5;5Hthree\033[2Jfour\033[?25lfive caf\xc3\xa9\r\n");
   PtySession s(f.path, {{"in.txt", "out.txt"}, dir.path()});
   reach_question(s, f);
-  s.type(f.rest);
+  s.type(f.typed_rest);
   EXPECT_EQ(s.wait_exit(), 0) << s.screen();
   EXPECT_TRUE(s.wait_for("one^[]0;EVILtwo^[[5;5Hthree^[[2Jfour^[[?25lfive caf\xc3\xa9")) << s.screen();
   EXPECT_TRUE(s.wait_for(f.question)) << "the screen was cleared";
@@ -297,7 +299,7 @@ TEST(Terminal, SpecialKeysAreNotText) {
   TempDir dir;
   PtySession s(TANGLEWORD_PATH, {{}, dir.path()});
   reach_question(s, {"tangleword", TANGLEWORD_PATH, "TANGLEWORD", "R",
-                     "Enter any number less than 32768", "put the cryptogram in a file", ""});
+                     "Enter any number less than 32768", "put the cryptogram in a file", "", ""});
   s.type("y");
   ASSERT_TRUE(s.wait_for("to receive the cryptogram.")) << s.screen();
   ASSERT_TRUE(s.wait_for_line_entry());
@@ -352,7 +354,7 @@ TEST(Terminal, SmallTerminalClipsAndRunsOn) {
   ASSERT_TRUE(s.wait_for_line_entry());
   s.type("1234\r");
   ASSERT_TRUE(s.wait_for(kTanglenote.question)) << s.screen();
-  s.type("en");
+  s.type(kTanglenote.typed_rest);
   EXPECT_EQ(s.wait_exit(), 0) << s.screen();
   expect_terminal_given_back(s);
   EXPECT_EQ(dir.read("out.enc"), pipe_result(kTanglenote, dir, scripted_keys(kTanglenote)));
@@ -404,7 +406,7 @@ TEST(Terminal, TypeAheadIsKeptAcrossModeChanges) {
   dir.write("in.txt", "Typed ahead.\r\n");
   PtySession s(TANGLENOTE_PATH, {{"in.txt", "out.enc"}, dir.path()});
   start_display(s);
-  s.type("*1234\ren");  // the key line and both answers before the banner shows
+  s.type("*1234\re1234\rn");  // the key, the answers and the key again before the banner shows
   EXPECT_EQ(s.wait_exit(), 0) << s.screen();
   EXPECT_TRUE(s.wait_for("Do you want to encode (E), or decode (D) a message? e")) << s.screen();
   EXPECT_EQ(dir.read("out.enc"), pipe_result(kTanglenote, dir, scripted_keys(kTanglenote)));
@@ -417,6 +419,8 @@ TEST(Terminal, TypeAheadIsKeptAcrossModeChanges) {
 void answer_up_to_input_name(PtySession& s) {
   reach_question(s, kTanglenote);
   s.type("e");
+  ASSERT_TRUE(s.wait_for("Type the key number again to confirm it.")) << s.screen();
+  s.type("1234\r");
   ASSERT_TRUE(s.wait_for("to put the encoded message in a file? (Y or N) ")) << s.screen();
   s.type("y");
   ASSERT_TRUE(s.wait_for("to receive the message.")) << s.screen();
