@@ -294,6 +294,6 @@ INSTANTIATE_TEST_SUITE_P(BothPrograms, SharedFlow,
                                                    expected_tanglenote},
                                            Flavour{"tangleword", TANGLEWORD_PATH, "ab*R1234\n",
                                                    expected_tangleword}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace

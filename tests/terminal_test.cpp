@@ -244,8 +244,8 @@ TEST_P(WaysOut, GiveTheTerminalBack) {
 INSTANTIATE_TEST_SUITE_P(
     Terminal, WaysOut, ::testing::Combine(::testing::Values(kTanglenote, kTangleword),
                                           ::testing::ValuesIn(kWaysOut)),
-    [](const ::testing::TestParamInfo<std::tuple<Flavour, WayOut>>& info) {
-      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    [](const ::testing::TestParamInfo<std::tuple<Flavour, WayOut>>& instance) {
+      return std::string(std::get<0>(instance.param).name) + "_" + std::get<1>(instance.param).name;
     });
 
 // ---- suspend and resume ------------------------------------------------------
