@@ -50,7 +50,7 @@ int echo_typed_key(int key) {
   // the byte before.
   long long before = screen.column;
   drop_held_utf8_before(c);
-  if (!t.columns.empty()) t.columns.back() += screen.column - before;
+  if (!t.columns.empty() && screen.column > before) t.columns.back() += screen.column - before;
   before = screen.column;
   put_char(key);
   if (key == '\r' || key == '\n') {
