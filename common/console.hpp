@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-constexpr int kEndOfInput = -1;  // read_key_echo: Ctrl-Z, or the script ran out
+constexpr int kEndOfInput = -1;  // read_key_echo: Ctrl-Z typed
+constexpr int kKeysEnded = -3;   // read_key_echo: standard input ended, no key will come
 
 // Takes over the terminal (raw keys, signal handlers). Call once, first.
 void console_open();
@@ -18,12 +19,17 @@ void console_set_abort_hook(void (*hook)());
 [[noreturn]] void console_exit(int status);
 // Prints the message on a line of its own, runs the abort hook, exits 1.
 [[noreturn]] void console_abort(std::string_view message);
+// The abort for keys that ran out where one was needed.
+[[noreturn]] void keyboard_ended();
+// Gives the terminal back for the rest of the run, while another program
+// works in the foreground: Ctrl-C and Ctrl-\ then reach it and this one.
+void console_hand_over();
 
 // Never waits: 0 when no key is waiting, else the key (also kept in the slot).
 int key_pending();
 // The slot's key, or waits for one without echo.
 int read_key_raw();
-// As read_key_raw, with echo; Ctrl-Z and the end of input give kEndOfInput.
+// As read_key_raw, with echo; Ctrl-Z gives kEndOfInput, the end of input kKeysEnded.
 // At a terminal its erase keys (and BS) take back whole characters, its kill
 // key the row typed, its word-erase key a word: each comes out as the
 // backspaces that remove the same bytes.

@@ -34,6 +34,7 @@ struct PtyOptions {
   std::filesystem::path cwd;      // working directory; empty for the current one
   int rows = 25;
   int columns = 80;
+  std::string path = {};          // PATH for the program; empty keeps ours
   std::string lang = {};          // LANG, with LC_ALL and LC_CTYPE unset; empty keeps ours
 };
 
