@@ -11,13 +11,30 @@ Terminal terminal;
 
 namespace {
 
+// Keeps a stop and continue out while settings they apply are written.
+struct StopsBlocked {
+  sigset_t old;
+  StopsBlocked() {
+    sigset_t block;
+    sigemptyset(&block);
+    sigaddset(&block, SIGTSTP);
+    sigaddset(&block, SIGCONT);
+    sigprocmask(SIG_BLOCK, &block, &old);
+  }
+  ~StopsBlocked() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+};
+
 // Async-signal-safe: takes the terminal again after a stop.
 void take_terminal_again() {
-  // What was typed unseen before the stop is dropped: the entry starts again.
-  if (terminal.hidden_fd >= 0) tcsetattr(terminal.hidden_fd, TCSAFLUSH, &terminal.hidden_mode);
   if (terminal.keys_from_tty && terminal.mode != kOriginalMode) {
     tcsetattr(STDIN_FILENO, TCSANOW,
               terminal.mode == kRawMode ? &terminal.raw_mode : &terminal.line_mode);
+  }
+  if (terminal.hidden.fd >= 0) {
+    // The stop may have come from outside, with the typed line still there.
+    tcsetattr(terminal.hidden.fd, TCSANOW, &terminal.hidden.hidden);
+    tcflush(terminal.hidden.fd, TCIFLUSH);
+    terminal.hidden.restarted = 1;
   }
   if (terminal.screen_on_tty && terminal.cursor_shaped)
     ::write(STDOUT_FILENO, kShapedCursor, sizeof kShapedCursor - 1);
@@ -34,6 +51,7 @@ void install(int sig, void (*handler)(int), int flags) {
 }
 
 void on_fatal_signal(int sig) {
+  end_console_line();
   give_terminal_back();
   install(sig, SIG_DFL, 0);
   raise(sig);  // delivered with the default action once this handler returns
@@ -62,45 +80,21 @@ void on_continue(int) {
 
 void on_resize(int) { terminal.resized = 1; }
 
-void install_handlers(bool stops) {
+void watch_ends() {
   signal(SIGPIPE, SIG_IGN);  // a vanished printer is a failed write, not death
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
     install(sig, on_fatal_signal, 0);
-  if (stops) {
-    install(SIGTSTP, on_stop, SA_RESTART);
-    install(SIGCONT, on_continue, SA_RESTART);
-  }
 }
 
 }  // namespace
 
-void terminal_open_batch() { install_handlers(true); }
-
-bool hide_echo(int fd) {
-  if (tcgetattr(fd, &terminal.hidden_original) != 0) return false;
-  terminal.hidden_mode = terminal.hidden_original;
-  terminal.hidden_mode.c_lflag &= ~(ECHO | ECHOE | ECHOK | ECHONL);
-  terminal.hidden_mode.c_lflag |= ICANON;
-  terminal.hidden_fd = fd;
-  return tcsetattr(fd, TCSAFLUSH, &terminal.hidden_mode) == 0;
-}
-
-void show_echo() {
-  // A stop between the two steps would hide it again on resume.
-  sigset_t block, old;
-  sigemptyset(&block);
-  sigaddset(&block, SIGTSTP);
-  sigaddset(&block, SIGCONT);
-  sigprocmask(SIG_BLOCK, &block, &old);
-  if (terminal.hidden_fd >= 0) tcsetattr(terminal.hidden_fd, TCSANOW, &terminal.hidden_original);
-  terminal.hidden_fd = -1;
-  sigprocmask(SIG_SETMASK, &old, nullptr);
-}
+void terminal_open_batch() { watch_ends(); }
 
 void terminal_open() {
   terminal.keys_from_tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &terminal.original) == 0;
   terminal.screen_on_tty = isatty(STDOUT_FILENO);
-  install_handlers(terminal.keys_from_tty || terminal.screen_on_tty);
+  watch_ends();
+  if (terminal.keys_from_tty || terminal.screen_on_tty) watch_stops();
   if (terminal.screen_on_tty) install(SIGWINCH, on_resize, SA_RESTART);
   if (terminal.keys_from_tty) {
     termios& raw = terminal.raw_mode;
@@ -125,17 +119,45 @@ void set_mode(KeyMode mode) {
                      : mode == kLineMode ? &terminal.line_mode
                                          : &terminal.original;
   terminal.mode = mode;
+  if (mode == kLineMode) terminal.mid_line = 1;  // the terminal echoes what is typed
   tcsetattr(STDIN_FILENO, TCSANOW, t);  // TCSANOW keeps type-ahead
 }
 
 void set_line_mode(const termios& t) {
-  sigset_t block, old;
-  sigemptyset(&block);
-  sigaddset(&block, SIGTSTP);
-  sigaddset(&block, SIGCONT);
-  sigprocmask(SIG_BLOCK, &block, &old);
+  StopsBlocked blocked;
   terminal.line_mode = t;
-  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+bool start_hidden_entry(int fd) {
+  termios before;
+  if (tcgetattr(fd, &before) != 0) return false;
+  termios hidden = before;
+  hidden.c_iflag |= ICRNL;
+  hidden.c_iflag &= ~(INLCR | IGNCR);
+  hidden.c_lflag |= ICANON | ISIG | IEXTEN;
+  hidden.c_lflag &= ~(ECHO | ECHONL);
+  {
+    StopsBlocked blocked;
+    terminal.hidden.before = before;
+    terminal.hidden.hidden = hidden;
+    terminal.hidden.restarted = 0;
+    terminal.hidden.fd = fd;  // last: a handler sees the settings whole
+  }
+  watch_stops();
+  tcsetattr(fd, TCSANOW, &hidden);  // TCSANOW keeps type-ahead
+  return true;
+}
+
+void end_hidden_entry() {
+  StopsBlocked blocked;
+  if (terminal.hidden.fd < 0) return;
+  tcsetattr(terminal.hidden.fd, TCSANOW, &terminal.hidden.before);
+  terminal.hidden.fd = -1;
+}
+
+void watch_stops() {
+  install(SIGTSTP, on_stop, SA_RESTART);
+  install(SIGCONT, on_continue, SA_RESTART);
 }
 
 // Async-signal-safe: only write(2) and tcsetattr(3).
@@ -144,8 +166,17 @@ void give_terminal_back() {
     if (terminal.scroll_limited) ::write(STDOUT_FILENO, kUnlimitScroll, sizeof kUnlimitScroll - 1);
     ::write(STDOUT_FILENO, kRestoreSequence, sizeof kRestoreSequence - 1);
   }
+  if (terminal.hidden.fd >= 0) tcsetattr(terminal.hidden.fd, TCSANOW, &terminal.hidden.before);
   if (terminal.keys_from_tty) tcsetattr(STDIN_FILENO, TCSANOW, &terminal.original);
-  if (terminal.hidden_fd >= 0) tcsetattr(terminal.hidden_fd, TCSANOW, &terminal.hidden_original);
+}
+
+void end_console_line() {
+  if (!terminal.mid_line) return;
+  terminal.mid_line = 0;
+  if (terminal.screen_on_tty)
+    ::write(STDOUT_FILENO, "\r\n", 2);
+  else
+    ::write(STDOUT_FILENO, "\n", 1);
 }
 
 void raise_default(int sig) {

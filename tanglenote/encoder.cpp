@@ -15,10 +15,19 @@ namespace {
 
 constexpr char kKeyPrompt[] = "Enter your encode/decode key number (less than 32768).\n";
 constexpr char kConfirmPrompt[] = "Type the key number again to confirm it.\n";
+constexpr char kKeysDiffer[] = "The two key numbers differ!!  Program aborted.";
 
-// The key file's first line, up to its first CR or LF, by the key entry's
-// number rules. A line without a number is refused: in a script, a silent
-// key 0 would be a failure passed as success.
+// The key is a secret: typed without echo at a terminal, and not shown in a
+// script's transcript. No number, or no input left: key 0.
+int16_t read_key(std::string_view prompt) {
+  int16_t key = 0;
+  read_secret_number(prompt, key);
+  return key;
+}
+
+// Batch mode: the key file's first line, up to its first CR or LF, by the
+// key entry's number rules. A line without a number is refused: in a script,
+// a silent key 0 would be a failure passed as success.
 int16_t key_from_file(const std::string& name) {
   InputStream in;
   if (!in.open(name)) abort_with("Cannot open %s!!  Program aborted.", name, reason(in.error()));
@@ -34,30 +43,32 @@ int16_t key_from_file(const std::string& name) {
   return key;
 }
 
-// A key typed unseen on the terminal, by the same rules.
-int16_t typed_key(int tty, const char* prompt) {
+// Batch mode: a key typed unseen on the terminal tty, its prompt shown there
+// (standard error may be a log). By the same rules, refused when it holds no number.
+int16_t typed_key(int tty, std::string_view prompt) {
   std::string line;
-  if (!read_hidden_line(tty, prompt, line)) abort_with("Keyboard input ended!!  Program aborted.");
+  // A short prompt goes to a terminal whole.
+  auto show_prompt = [&] { [[maybe_unused]] ssize_t n = ::write(tty, prompt.data(), prompt.size()); };
+  if (!read_hidden_line(tty, show_prompt, line)) abort_with("Keyboard input ended!!  Program aborted.");
   int16_t key = 0;
   if (!parse_number(line, key)) abort_with("No key number was typed!!  Program aborted.");
   return key;
 }
 
-// Asked on the controlling terminal whatever the standard streams are, and
-// again to confirm when encoding, since a mistyped key makes the result undecodable.
+// Batch mode: asked on the controlling terminal whatever the standard streams
+// are, and again to confirm when encoding.
 int16_t key_from_terminal(bool encoding) {
   int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) console_abort("No terminal to ask for the key number: give it with --key-file.", 2);
   int16_t key = typed_key(tty, kKeyPrompt);
-  if (encoding && typed_key(tty, kConfirmPrompt) != key)
-    abort_with("The two key numbers differ!!  Program aborted.");
+  if (encoding && typed_key(tty, kConfirmPrompt) != key) abort_with(kKeysDiffer);
   close(tty);
   return key;
 }
 
 }  // namespace
 
-void show_banner_and_read_key(RandomGenerator& rng) {
+int16_t show_banner_and_read_key(RandomGenerator& rng) {
   print_formatted("\n\n\n                                TANGLENOTE\n");
   print_formatted("                              Version %s\n", kTanglenote.version);
   print_formatted("                   A message encoder for the text terminal\n");
@@ -67,10 +78,9 @@ void show_banner_and_read_key(RandomGenerator& rng) {
   print_formatted("THIS PROGRAM IS A MESSAGE ENCODER/DECODER!!\n");
   print_formatted("IT TAKES A BODY OF TEXT, AND EITHER ENCODES IT OR DECODES IT.\n\n");
   print_formatted("Initializing random number generator.\n\n");
-  print_formatted(kKeyPrompt);
-  int16_t key = 0;  // no number typed, or no input left: key 0
-  read_number(key);
+  int16_t key = read_key(kKeyPrompt);
   rng.seed_random(key);
+  return key;
 }
 
 int build_substitution_pair(RandomGenerator& rng, CharTable& encode, CharTable& decode) {
@@ -135,7 +145,7 @@ Encoder::Encoder()
                "Do you want to print the %s message also? (Y or N) "}) {}
 
 void Encoder::seed_and_build(RandomGenerator& rng) {
-  show_banner_and_read_key(rng);
+  key_ = show_banner_and_read_key(rng);
   build_encoder_tables(rng, tables_);
 }
 
@@ -147,6 +157,8 @@ void Encoder::seed_from_command_line(const CommandLine& line, RandomGenerator& r
 
 std::string_view Encoder::ask_mode() {
   bool decoding = answer_is(ask("Do you want to encode (E), or decode (D) a message? "), 'D');
+  // A key mistyped unseen would make the encoded text undecodable.
+  if (!decoding && keys_from_terminal() && read_key(kConfirmPrompt) != key_) console_abort(kKeysDiffer);
   code = make_line_code(tables_, decoding);
   return decoding ? "decoded" : "encoded";
 }
