@@ -12,12 +12,19 @@
 
 namespace {
 
-[[noreturn]] void write_and_exit(int fd, const std::string& text, int status) {
+bool write_whole(int fd, const std::string& text) {
   OutputStream out;
   out.adopt(fd);
   out.write(text);
-  bool written = out.close();
-  std::exit(written || status != 0 ? status : 1);  // a usage error keeps its status
+  return out.close();
+}
+
+// The help or the version, which nothing is asked before.
+[[noreturn]] void print_and_exit(const ProgramId& id, const std::string& text) {
+  if (write_whole(STDOUT_FILENO, text)) std::exit(0);
+  write_whole(STDERR_FILENO,
+              std::string(id.name) + ": Cannot write to standard output!!  Program aborted.\n");
+  std::exit(1);
 }
 
 }  // namespace
@@ -26,13 +33,13 @@ void start_program(Program& program, int argc, char** argv) {
   CommandLine line = parse_command_line(program.id, argc, argv);
   switch (line.run) {
     case RunKind::help:
-      write_and_exit(STDOUT_FILENO, help_text(program.id), 0);
+      print_and_exit(program.id, help_text(program.id));
     case RunKind::version:
-      write_and_exit(STDOUT_FILENO, version_text(program.id), 0);
+      print_and_exit(program.id, version_text(program.id));
     case RunKind::usage_error:
-      write_and_exit(STDERR_FILENO,
-                     std::string(program.id.name) + ": " + line.error + "\n" + try_help_text(program.id),
-                     2);
+      write_whole(STDERR_FILENO,
+                  std::string(program.id.name) + ": " + line.error + "\n" + try_help_text(program.id));
+      std::exit(2);
     case RunKind::batch:
       run_batch(program, line);
     case RunKind::dialogue:

@@ -258,6 +258,9 @@ TEST_P(Batch, HelpAndVersion) {
     EXPECT_EQ(r.output, std::string(flavour.name) +
                             (flavour.name == std::string("tanglenote") ? " 1.0\n" : " 1.1\n"));
   }
+  RunResult r = run({"--help"}, {}, Stdout::closed);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console, std::string(flavour.name) + ": Cannot write to standard output!!  Program aborted.\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, Batch, ::testing::Values(kTanglenote, kTangleword),
