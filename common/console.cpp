@@ -14,7 +14,6 @@ void (*abort_hook)() = nullptr;  // run before every abnormal end
 
 void console_open() {
   terminal_open();
-  screen_open();
 }
 
 void console_set_abort_hook(void (*hook)()) { abort_hook = hook; }

@@ -7,7 +7,10 @@
 #include <string>
 #include <string_view>
 
-constexpr int kEndOfInput = -1;  // read_key_echo: Ctrl-Z, or the script ran out
+constexpr int kEndOfInput = -1;     // read_key_echo: Ctrl-Z, or the script ran out
+constexpr int kScreenChanged = -3;  // wait_key: resized or resumed, the page is drawn again
+constexpr int kScreenRows = 25;     // the screen the pages are drawn for
+constexpr int kScreenColumns = 80;
 
 // Takes over the terminal (raw keys, signal handlers). Call once, first.
 void console_open();
@@ -24,6 +27,21 @@ int key_pending();
 int read_key_raw();
 // As read_key_raw, with echo; Ctrl-Z and the end of input give kEndOfInput.
 int read_key_echo();
+// Sleeps until a key is waiting and returns it as key_pending does (it stays
+// in the slot); 0 once timeout_ns has passed (never when negative), or
+// kScreenChanged when the terminal was resized or resumed meanwhile.
+int wait_key(int64_t timeout_ns = -1);
+// What a counted wait for a key found.
+struct IdleWait {
+  int key;         // the key that ended the wait; it stays in the slot
+  uint64_t polls;  // the empty polls that polling back to back would have made
+                   // before it: 0 when the key was already waiting
+};
+// Sleeps until a key is waiting. redraw, when given, draws the page again
+// after the terminal was resized or resumed.
+IdleWait count_idle_polls(void (*redraw)() = nullptr);
+// Keys are typed at a terminal, not read from a script.
+bool keys_typed();
 
 void put_char(int c);                       // LF goes out as a line end
 void put_text(std::string_view text);       // put_char for each byte
@@ -34,6 +52,11 @@ bool read_line(std::string& line);
 // 1 when a number was read, 0 when the line held no digit, -1 at end of input.
 int read_number(int16_t& value);
 
+// The screen takes cursor moves and colours: a terminal whose TERM is set and not "dumb".
+bool screen_addressed();
+// The part of the screen the pages use: the terminal's size, at most 25 x 80.
+int screen_rows();
+int screen_columns();
 void clear_screen();
 void set_cursor(int row, int column);
 void put_string_at(int row, int column, int attribute, std::string_view text);

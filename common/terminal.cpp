@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 #include "sequences.hpp"
@@ -65,6 +67,9 @@ void on_resize(int) { terminal.resized = 1; }
 void terminal_open() {
   terminal.keys_from_tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &terminal.original) == 0;
   terminal.screen_on_tty = isatty(STDOUT_FILENO);
+  const char* term = std::getenv("TERM");
+  terminal.screen_addressed =
+      terminal.screen_on_tty && term && *term && std::strcmp(term, "dumb") != 0;
   signal(SIGPIPE, SIG_IGN);  // a vanished printer is a failed write, not death
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
     install(sig, on_fatal_signal, 0);
@@ -111,7 +116,7 @@ void set_line_mode(const termios& t) {
 
 // Async-signal-safe: only write(2) and tcsetattr(3).
 void give_terminal_back() {
-  if (terminal.screen_on_tty) {
+  if (terminal.screen_addressed) {
     if (terminal.scroll_limited) ::write(STDOUT_FILENO, kUnlimitScroll, sizeof kUnlimitScroll - 1);
     ::write(STDOUT_FILENO, kRestoreSequence, sizeof kRestoreSequence - 1);
   }
