@@ -33,6 +33,7 @@ struct PtyOptions {
   std::filesystem::path cwd;      // working directory; empty for the current one
   int rows = 25;
   int columns = 80;
+  const char* term = "xterm-256color";  // TERM for the program; nullptr leaves it unset
 };
 
 using Wait = std::chrono::milliseconds;
@@ -58,6 +59,9 @@ class PtySession {
   std::string row(int r);
   Cell cell(int r, int c);
   std::string screen();  // every row, for failure messages
+  std::string output();  // every byte the program wrote to the terminal so far
+  // Returns once everything written so far is on the emulator's screen.
+  void drain();
   bool cursor_visible();
   int cursor_shape();        // VTERM_PROP_CURSORSHAPE_*
   bool cursor_ever_hidden();  // since the start
@@ -81,7 +85,6 @@ class PtySession {
 
  private:
   void read_loop();
-  void drain();
 
   int master_ = -1;
   int slave_ = -1;          // kept open so the terminal outlives the program
@@ -98,6 +101,7 @@ class PtySession {
   bool cursor_hidden_seen_ = false;
   bool title_seen_ = false;
   int scrolled_off_ = 0;
+  std::string output_;      // every byte read from the terminal
   std::atomic<bool> stop_{false};
   std::thread reader_;
 
