@@ -34,6 +34,16 @@ void console_abort(std::string_view message) {
   console_exit(1);
 }
 
+void console_hand_over() {
+  if (!screen.utf8.empty()) drop_held_utf8();
+  flush_output();
+  give_terminal_back();
+  // Only an end follows: a resume after a stop takes nothing back.
+  terminal.mode = kOriginalMode;
+  terminal.cursor_shaped = 0;
+  terminal.scroll_limited = 0;
+}
+
 void end_by_signal(int sig) {
   if (abort_hook) abort_hook();
   flush_output();

@@ -7,8 +7,9 @@
 #include <string>
 #include <string_view>
 
-constexpr int kEndOfInput = -1;     // read_key_echo: Ctrl-Z, or the script ran out
-constexpr int kScreenChanged = -3;  // wait_key: resized or resumed, the page is drawn again
+constexpr int kEndOfInput = -1;     // read_key_echo: Ctrl-Z typed
+constexpr int kKeysEnded = -3;      // read_key_echo: standard input ended, no key will come
+constexpr int kScreenChanged = -4;  // wait_key: resized or resumed, the page is drawn again
 constexpr int kScreenRows = 25;     // the screen the pages are drawn for
 constexpr int kScreenColumns = 80;
 
@@ -20,12 +21,17 @@ void console_set_abort_hook(void (*hook)());
 [[noreturn]] void console_exit(int status);
 // Prints the message on a line of its own, runs the abort hook, exits 1.
 [[noreturn]] void console_abort(std::string_view message);
+// The abort for keys that ran out where one was needed.
+[[noreturn]] void keyboard_ended();
+// Gives the terminal back for the rest of the run, while another program
+// works in the foreground: Ctrl-C and Ctrl-\ then reach it and this one.
+void console_hand_over();
 
 // Never waits: 0 when no key is waiting, else the key (also kept in the slot).
 int key_pending();
 // The slot's key, or waits for one without echo.
 int read_key_raw();
-// As read_key_raw, with echo; Ctrl-Z and the end of input give kEndOfInput.
+// As read_key_raw, with echo; Ctrl-Z gives kEndOfInput, the end of input kKeysEnded.
 int read_key_echo();
 // Sleeps until a key is waiting and returns it as key_pending does (it stays
 // in the slot); 0 once timeout_ns has passed (never when negative), or

@@ -83,6 +83,7 @@ void discard_output(const char*, size_t, void*) {}
       setenv("TERM", options.term, 1);
     else
       unsetenv("TERM");
+    if (!options.path.empty()) setenv("PATH", options.path.c_str(), 1);
     exec_program(program, options.args);
   }
   setpgid(pid, pid);
