@@ -118,10 +118,12 @@ constexpr int kCharactersPerFrame = 100;  // 6,000 a second
 constexpr int64_t kFrameNanos = 1'000'000'000 / kFramesPerSecond;
 
 struct Cell {
-  unsigned char character = ' ';
-  unsigned char attribute = 7;
+  unsigned char character = 0;  // 0: none
+  unsigned char attribute = 0;
   bool operator==(const Cell&) const = default;
 };
+
+constexpr Cell kBlank{' ', 7};  // as clear_screen leaves a cell
 
 using Cells = Cell[kScreenRows][kScreenColumns];
 
@@ -134,7 +136,7 @@ struct Display {
 // The cells of the blank page with its prompts, for the screen's size now.
 void lay_out(Cells& under) {
   int rows = screen_rows(), columns = screen_columns();
-  for (auto& row : under) std::fill(std::begin(row), std::end(row), Cell{});
+  for (auto& row : under) std::fill(std::begin(row), std::end(row), kBlank);
   for (const Prompt& p : kStartPrompts) {
     Place at = place_of(p, rows, columns);
     if (at.row < 0 || at.row >= rows) continue;
