@@ -527,7 +527,9 @@ TEST(Terminal, DumbOrNoTermGetsPlainTextAndTheStartPrompts) {
     SCOPED_TRACE(term ? std::string("TERM=") + term : "TERM unset");
     TempDir dir;
     dir.write("in.txt", "Plain text.\r\n");
-    PtySession s(TANGLEWORD_PATH, {{"in.txt", "out.txt"}, dir.path(), 25, 80, term});
+    PtyOptions options{{"in.txt", "out.txt"}, dir.path()};
+    options.term = term;
+    PtySession s(TANGLEWORD_PATH, options);
     ASSERT_TRUE(s.wait_for("Press any key to continue. ")) << s.screen();
     s.type("a");
     ASSERT_TRUE(s.wait_for("PRESS AN ASTERISK '*' TO STOP")) << s.screen();
@@ -619,7 +621,7 @@ void follow_display(PtySession& s, bool& saw_dark_grey) {
       drawn = shown;
       saw_dark_grey |= drawn >= kDarkGreyFrom && drawn < kDarkGreyUntil;
     }
-    std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(50ms);  // the resume redraws the screen: let it
   }
 }
 
@@ -631,6 +633,7 @@ TEST(Display, ShowsTheCellsTheDrawsName) {
     PtySession s(TANGLENOTE_PATH, {});
     ASSERT_TRUE(s.wait_for("Press any key to continue. ", 24)) << s.screen();
     s.type("ab");  // the start page finds its key waiting: idle count 0, seed 0
+    ASSERT_TRUE(s.wait_until([&] { return s.row(24).find("Press any key") == std::string::npos; }));
     ASSERT_NO_FATAL_FAILURE(follow_display(s, saw_dark_grey));
     s.type("x*");  // any other key is dropped; '*' ends the display
     ASSERT_TRUE(s.wait_for("TANGLENOTE", 8)) << s.screen();
