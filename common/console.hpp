@@ -48,6 +48,8 @@ struct IdleWait {
 IdleWait count_idle_polls(void (*redraw)() = nullptr);
 // Keys are typed at a terminal, not read from a script.
 bool keys_typed();
+// The monotonic clock, in nanoseconds: for pacing what is drawn.
+int64_t monotonic_ns();
 
 void put_char(int c);                       // LF goes out as a line end
 void put_text(std::string_view text);       // put_char for each byte

@@ -65,12 +65,6 @@ int take_key(bool wait) {
   }
 }
 
-int64_t now_ns() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
 // Sleeps until standard input has something, a signal arrives or the
 // deadline (monotonic; negative for none) passes; false at the deadline.
 // A resize or resume that came just before the sleep ends it at once: those
@@ -78,22 +72,22 @@ int64_t now_ns() {
 bool sleep_for_input(int64_t deadline) {
   timespec left{}, *timeout = nullptr;
   if (deadline >= 0) {
-    int64_t ns = deadline - now_ns();
+    int64_t ns = deadline - monotonic_ns();
     if (ns <= 0) return false;
     left = {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
     timeout = &left;
   }
-  sigset_t held, open;
+  sigset_t held, before;
   sigemptyset(&held);
   sigaddset(&held, SIGWINCH);
   sigaddset(&held, SIGCONT);
-  sigprocmask(SIG_BLOCK, &held, &open);
+  sigprocmask(SIG_BLOCK, &held, &before);
   int r = 1;
   if (!terminal.resized) {
     pollfd p{STDIN_FILENO, POLLIN, 0};
-    r = ppoll(&p, 1, timeout, &open);
+    r = ppoll(&p, 1, timeout, &before);
   }
-  sigprocmask(SIG_SETMASK, &open, nullptr);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   return r != 0;
 }
 
@@ -101,13 +95,13 @@ bool sleep_for_input(int64_t deadline) {
 // standard input and a clock reading, timed over a tenth of a millisecond.
 int64_t poll_cost_ns() {
   if (keyboard.poll_cost_ns == 0) {
-    int64_t start = now_ns(), now;
+    int64_t start = monotonic_ns(), now;
     int64_t polls = 0;
     do {
       pollfd p{STDIN_FILENO, POLLIN, 0};
       poll(&p, 1, 0);
       ++polls;
-      now = now_ns();
+      now = monotonic_ns();
     } while (now - start < 100'000);
     keyboard.poll_cost_ns = std::max<int64_t>(1, (now - start) / polls);
   }
@@ -182,7 +176,7 @@ int read_key_echo() {
 }
 
 int wait_key(int64_t timeout_ns) {
-  int64_t deadline = timeout_ns < 0 ? -1 : now_ns() + timeout_ns;
+  int64_t deadline = timeout_ns < 0 ? -1 : monotonic_ns() + timeout_ns;
   for (;;) {
     if (int k = key_pending()) return k;
     if (screen_needs_redraw()) return kScreenChanged;
@@ -192,13 +186,19 @@ int wait_key(int64_t timeout_ns) {
 }
 
 IdleWait count_idle_polls(void (*redraw)()) {
-  int64_t start = now_ns();
+  int64_t start = monotonic_ns();
   if (int key = key_pending()) return {key, 0};
   int64_t cost = poll_cost_ns();
   int key;
   while ((key = wait_key()) == kScreenChanged)
     if (redraw) redraw();
-  return {key, polls_in(now_ns() - start, cost)};
+  return {key, polls_in(monotonic_ns() - start, cost)};
 }
 
 bool keys_typed() { return terminal.keys_from_tty; }
+
+int64_t monotonic_ns() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}

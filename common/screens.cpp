@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <ctime>
+#include <iterator>
 #include <string>
 
 #include "console.hpp"
@@ -93,7 +93,8 @@ struct Place {
 // A start page prompt on a screen of rows x columns: next to the middle row
 // when row 15 is off the screen, centred when it would run past the edge.
 Place place_of(const Prompt& p, int rows, int columns) {
-  int row = rows > 15 ? p.row : rows / 2 + (p.row - kBetweenPrompts);
+  bool rows_fit = rows > kBetweenPrompts + 1;  // the lower prompt's row is on the screen
+  int row = rows_fit ? p.row : rows / 2 + (p.row - kBetweenPrompts);
   int length = static_cast<int>(std::strlen(p.text));
   int column = p.column + length <= columns ? p.column : std::max(0, (columns - length) / 2);
   return {row, column};
@@ -176,23 +177,17 @@ void send_changes(Display& d) {
     }
 }
 
-int64_t now_ns() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
 // Draws until '*' (left in the key slot); every other key is taken and dropped.
 void run_display(RandomGenerator& rng) {
   Display d{};
   page_drawn(d);
-  int64_t next_frame = now_ns();
+  int64_t next_frame = monotonic_ns();
   for (;;) {
     for (int i = 0; i < kCharactersPerFrame; ++i) draw_character(rng, d);
     send_changes(d);
-    next_frame = std::max(next_frame + kFrameNanos, now_ns());
+    next_frame = std::max(next_frame + kFrameNanos, monotonic_ns());
     for (;;) {
-      int key = wait_key(std::max<int64_t>(0, next_frame - now_ns()));
+      int key = wait_key(std::max<int64_t>(0, next_frame - monotonic_ns()));
       if (key == '*') return;
       if (key == 0) break;
       if (key == kScreenChanged) {
@@ -217,10 +212,7 @@ void show_start_page(RandomGenerator& rng) {
   if (keys_typed() && !screen_addressed()) {
     // The person at the keyboard still needs to know what to press.
     print_formatted("\n");
-    for (const Prompt& p : kStartPrompts) {
-      print_formatted(p.text);
-      print_formatted("\n");
-    }
+    for (const Prompt& p : kStartPrompts) print_formatted("%s\n", p.text);
   }
   uint64_t polls = count_idle_polls(draw_start_page).polls;
   read_key_raw();
