@@ -2,6 +2,7 @@
 // end of the run, which gives it back.
 #include "console.hpp"
 
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 
@@ -13,6 +14,7 @@ void (*abort_hook)() = nullptr;  // run before every abnormal end
 }  // namespace
 
 void console_open() {
+  setlocale(LC_CTYPE, "");  // what a character is, for the erase keys and the echo's widths
   terminal_open();
 }
 
@@ -20,6 +22,7 @@ void console_set_abort_hook(void (*hook)()) { abort_hook = hook; }
 
 void console_exit(int status) {
   if (!screen.utf8.empty()) drop_held_utf8();
+  if (screen.column != 0) put_char('\n');  // the shell's prompt starts a line of its own
   flush_output();
   give_terminal_back();
   std::exit(status);
@@ -47,6 +50,7 @@ void console_hand_over() {
 void end_by_signal(int sig) {
   if (abort_hook) abort_hook();
   flush_output();
+  end_console_line();
   give_terminal_back();
   raise_default(sig);
   std::_Exit(128 + sig);

@@ -14,6 +14,7 @@
 #include "idle_count.hpp"
 #include "screen.hpp"
 #include "terminal.hpp"
+#include "typed_line.hpp"
 
 Keyboard keyboard;
 
@@ -162,6 +163,7 @@ int read_key_raw() {
 }
 
 int read_key_echo() {
+  if (int b = owed_backspace()) return b;
   int k = keyboard.key_slot;
   keyboard.key_slot = 0;
   if (k == 0) {
@@ -171,6 +173,7 @@ int read_key_echo() {
   }
   if (k == 26) return kEndOfInput;
   if (k == 3 && terminal.keys_from_tty) end_by_signal(SIGINT);
+  if (terminal.keys_from_tty) return echo_typed_key(k);
   put_char(k);  // CR returns to column 0, BS steps back without erasing
   return k;
 }
@@ -195,10 +198,9 @@ IdleWait count_idle_polls(void (*redraw)()) {
   return {key, polls_in(monotonic_ns() - start, cost)};
 }
 
-bool keys_typed() { return terminal.keys_from_tty; }
-
 int64_t monotonic_ns() {
   timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
+bool keys_from_terminal() { return terminal.keys_from_tty; }

@@ -209,7 +209,7 @@ void show_notice_page() {
 
 void show_start_page(RandomGenerator& rng) {
   draw_start_page();
-  if (keys_typed() && !screen_addressed()) {
+  if (keys_from_terminal() && !screen_addressed()) {
     // The person at the keyboard still needs to know what to press.
     print_formatted("\n");
     for (const Prompt& p : kStartPrompts) print_formatted("%s\n", p.text);

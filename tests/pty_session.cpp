@@ -84,6 +84,11 @@ void discard_output(const char*, size_t, void*) {}
     else
       unsetenv("TERM");
     if (!options.path.empty()) setenv("PATH", options.path.c_str(), 1);
+    if (!options.lang.empty()) {
+      setenv("LANG", options.lang.c_str(), 1);
+      unsetenv("LC_ALL");
+      unsetenv("LC_CTYPE");
+    }
     exec_program(program, options.args);
   }
   setpgid(pid, pid);
@@ -261,6 +266,13 @@ std::string PtySession::screen() {
 std::string PtySession::output() {
   std::lock_guard<std::mutex> guard(lock_);
   return output_;
+}
+
+std::pair<int, int> PtySession::cursor_position() {
+  std::lock_guard<std::mutex> guard(lock_);
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return {pos.row, pos.col};
 }
 
 bool PtySession::cursor_visible() {
