@@ -16,10 +16,10 @@ void (*abort_hook)() = nullptr;  // run before every abnormal end
 void console_open() {
   setlocale(LC_CTYPE, "");  // what a character is, for the erase keys and the echo's widths
   terminal_open();
-  screen_open();
 }
 
 void console_open_batch(std::string_view name) {
+  setlocale(LC_CTYPE, "");  // as in the dialogue, for the key entry's erase keys
   terminal_open_batch();
   screen_open_batch(name);
 }

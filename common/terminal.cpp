@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 #include "sequences.hpp"
@@ -93,6 +95,9 @@ void terminal_open_batch() { watch_ends(); }
 void terminal_open() {
   terminal.keys_from_tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &terminal.original) == 0;
   terminal.screen_on_tty = isatty(STDOUT_FILENO);
+  const char* term = std::getenv("TERM");
+  terminal.screen_addressed =
+      terminal.screen_on_tty && term && *term && std::strcmp(term, "dumb") != 0;
   watch_ends();
   if (terminal.keys_from_tty || terminal.screen_on_tty) watch_stops();
   if (terminal.screen_on_tty) install(SIGWINCH, on_resize, SA_RESTART);
@@ -162,7 +167,7 @@ void watch_stops() {
 
 // Async-signal-safe: only write(2) and tcsetattr(3).
 void give_terminal_back() {
-  if (terminal.screen_on_tty) {
+  if (terminal.screen_addressed) {
     if (terminal.scroll_limited) ::write(STDOUT_FILENO, kUnlimitScroll, sizeof kUnlimitScroll - 1);
     ::write(STDOUT_FILENO, kRestoreSequence, sizeof kRestoreSequence - 1);
   }

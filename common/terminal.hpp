@@ -17,7 +17,8 @@ struct HiddenEntry {
 
 struct Terminal {
   bool keys_from_tty = false;    // stdin is a terminal: raw keys, escape sequences
-  bool screen_on_tty = false;    // stdout is a terminal: control sequences allowed
+  bool screen_on_tty = false;    // stdout is a terminal: echo made safe to show
+  bool screen_addressed = false; // ...and TERM names a screen: control sequences allowed
   termios original{};            // settings found at start, given back at every exit
   termios raw_mode{};            // single keys: no echo, no line editing, no signal keys
   termios line_mode{};           // read_line: the terminal's own editing and echo

@@ -80,7 +80,10 @@ void discard_output(const char*, size_t, void*) {}
     rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
-    setenv("TERM", "xterm-256color", 1);
+    if (options.term)
+      setenv("TERM", options.term, 1);
+    else
+      unsetenv("TERM");
     if (!options.path.empty()) setenv("PATH", options.path.c_str(), 1);
     if (!options.lang.empty()) {
       setenv("LANG", options.lang.c_str(), 1);
@@ -188,7 +191,9 @@ void PtySession::read_loop() {
     if (poll(&p, 1, 10) <= 0) continue;
     std::lock_guard<std::mutex> guard(lock_);
     ssize_t n = ::read(master_, buf, sizeof buf);
-    if (n > 0) vterm_input_write(vt_, buf, static_cast<size_t>(n));
+    if (n <= 0) continue;
+    vterm_input_write(vt_, buf, static_cast<size_t>(n));
+    output_.append(buf, static_cast<size_t>(n));
   }
 }
 
@@ -257,6 +262,11 @@ std::string PtySession::screen() {
   std::string text;
   for (int r = 0; r < rows; ++r) text += row(r) + "\n";
   return text;
+}
+
+std::string PtySession::output() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return output_;
 }
 
 std::pair<int, int> PtySession::cursor_position() {
