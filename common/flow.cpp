@@ -8,6 +8,7 @@
 #include "line_reader.hpp"
 #include "screens.hpp"
 #include "streams.hpp"
+#include "text_bytes.hpp"
 
 namespace {
 
@@ -113,7 +114,7 @@ bool read_file_text(Session& s, std::string_view& text) {
 
 // One typed line, echoed as it is typed. False at the end of the keys.
 bool read_key_text(std::string& line) {
-  if (!collect_line([] { return read_key_echo(); }, [](char) {}, line)) return false;
+  if (!collect_line([] { return read_key_echo(); }, line)) return false;
   put_char('\n');
   return true;
 }
@@ -160,11 +161,11 @@ void write_text(Session& s, const LineCode& code, std::string_view text) {
 
 [[noreturn]] void finish(Session& s) {
   if (s.output_to_file) {
-    s.output_stream.put(26);
+    s.output_stream.put(kCtrlZ);
     if (!s.output_stream.close()) abort_with("Cannot write to %s!!  Program aborted.", s.output_name);
   }
   if (s.output_to_printer) {
-    s.printer_stream.put(12);
+    s.printer_stream.put(kFormFeed);
     if (!s.printer_stream.close()) abort_with("Cannot write to %s!!  Program aborted.", "printer");
   }
   console_exit(0);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "words.hpp"
+#include "text_bytes.hpp"
 
 void build_pairs(LineCode& code) {
   code.pairs.resize(65536);
@@ -33,7 +33,7 @@ size_t code_lines_as(const LineCode& code, std::string_view text, char* out) {
   for (;;) {
     while (pairs && ((p - line) & 1) == 0 && end - p >= 8) {
       uint64_t w = load_word(p);
-      uint64_t stops = kPrintableOnly ? bytes_unprintable(w) : bytes_equal(w, 13);
+      uint64_t stops = kPrintableOnly ? unprintable_bytes(w) : bytes_equal(w, kReturn);
       for (int k = 0; k < 8; k += 2) {
         uint16_t key;
         std::memcpy(&key, p + k, 2);
@@ -51,13 +51,12 @@ size_t code_lines_as(const LineCode& code, std::string_view text, char* out) {
     }
     if (p == end) break;
     unsigned char c = static_cast<unsigned char>(*p);
-    bool printable = c >= 32 && c <= 126;
-    if (!kPrintableOnly || printable) *o++ = (*maps[static_cast<size_t>(p - line) & 1])[c];
+    if (!kPrintableOnly || is_printable(c)) *o++ = (*maps[static_cast<size_t>(p - line) & 1])[c];
     ++p;
-    if (c == 13) {
+    if (c == kReturn) {
       *o++ = code.after_cr[0];
       *o++ = code.after_cr[1];
-      if (p != end && *p == 10) ++p;  // the LF that joins the next line
+      if (p != end && *p == kLineFeed) ++p;  // the LF that joins the next line
       line = p;
     }
   }

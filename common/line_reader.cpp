@@ -2,11 +2,7 @@
 
 #include <cstring>
 
-#include "words.hpp"
-
 namespace {
-
-bool is_edit_byte(char c) { return c == 8 || c == 10 || c == 13 || c == 26; }
 
 // How far text begins with whole lines that need no editing, each ended by
 // CR LF: just past the last such LF, or 0. Checks blocks of bytes without a
@@ -16,34 +12,32 @@ size_t plain_lines(std::string_view text) {
   constexpr size_t kBlock = 64;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
   size_t n = text.size(), i = 0;
-  if (n == 0 || p[0] == 10) return 0;
+  if (n == 0 || p[0] == kLineFeed) return 0;
   // Each block also looks at the byte after it: a CR must have its LF there.
   for (; i + kBlock < n; i += kBlock) {
     unsigned char bad = 0;
     for (size_t k = i; k < i + kBlock; ++k) {
       unsigned char c = p[k], d = p[k + 1];
-      bad |= (c == 8) | (c == 26) | ((c == 13) ^ (d == 10));
+      bad |= (c == kBackspace) | (c == kCtrlZ) | ((c == kReturn) ^ (d == kLineFeed));
     }
     if (bad) break;
   }
   // Every CR before i has its LF, and every LF up to i its CR.
   if (i == 0) return 0;
   size_t end = i + 1;  // back to the last LF
-  while (end > 0 && p[end - 1] != 10) --end;
+  while (end > 0 && p[end - 1] != kLineFeed) --end;
   return end;
 }
 }  // namespace
 
 size_t find_edit_byte(std::string_view text) {
-  // All four bytes sought lie below 27: most words pass one test, and only a
-  // word that fails it gets the exact test for each of the four.
+  // Most words pass one cheap test; only a word that fails it gets the exact one.
   const char* p = text.data();
   size_t n = text.size(), i = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t w = load_word(p + i);
-    if (bytes_below(w, 27) == 0) continue;
-    uint64_t found = bytes_equal(w, 8) | bytes_equal(w, 10) | bytes_equal(w, 13) | bytes_equal(w, 26);
-    if (found != 0) return i + first_flagged(found);
+    if (!may_hold_edit_bytes(w)) continue;
+    if (uint64_t found = edit_bytes(w)) return i + first_flagged(found);
   }
   for (; i < n; ++i)
     if (is_edit_byte(p[i])) return i;
@@ -60,14 +54,14 @@ bool next_file_line(InputStream& in, FileLine& line) {
     if (in_place) {
       // The LF of the last line's CR LF is dropped before the line begins.
       size_t from = 0;
-      while (from < ahead.size() && ahead[from] == 10) ++from;
+      while (from < ahead.size() && ahead[from] == kLineFeed) ++from;
       if (from == ahead.size()) {
         in.consume(ahead.size());
         continue;
       }
       in_place = false;  // one look per line keeps a long line linear
       size_t at = from + find_edit_byte(ahead.substr(from));
-      if (at < ahead.size() && ahead[at] == 13) {
+      if (at < ahead.size() && ahead[at] == kReturn) {
         line.text = line.echo = ahead.substr(from, at + 1 - from);
         in.consume(at + 1);
         return true;
@@ -82,7 +76,7 @@ bool next_file_line(InputStream& in, FileLine& line) {
     }
     in.consume(n + 1);
     char c = ahead[n];
-    if (c == 26) break;
+    if (c == kCtrlZ) break;
     Edit e = edit_line(line.text_store, c);
     if (e != Edit::dropped) line.echo_store += c;
     if (e == Edit::ended) {
@@ -99,7 +93,7 @@ bool next_file_line(InputStream& in, FileLine& line) {
 bool next_file_lines(InputStream& in, FileLine& lines) {
   std::string_view ahead = in.buffered();
   size_t from = 0;
-  while (from < ahead.size() && ahead[from] == 10) ++from;
+  while (from < ahead.size() && ahead[from] == kLineFeed) ++from;
   size_t end = 0;  // just past the last CR taken into the run; 0 when none yet
   size_t start = from;
   if (size_t plain = plain_lines(ahead.substr(from))) {
@@ -108,9 +102,9 @@ bool next_file_lines(InputStream& in, FileLine& lines) {
   }
   while (start < ahead.size()) {
     size_t at = start + find_edit_byte(ahead.substr(start));
-    if (at == ahead.size() || ahead[at] != 13) break;
+    if (at == ahead.size() || ahead[at] != kReturn) break;
     end = at + 1;
-    if (end == ahead.size() || ahead[end] != 10) break;
+    if (end == ahead.size() || ahead[end] != kLineFeed) break;
     start = end + 1;
   }
   if (end == 0) {
@@ -120,12 +114,4 @@ bool next_file_lines(InputStream& in, FileLine& lines) {
   lines.text = lines.echo = ahead.substr(from, end - from);
   in.consume(end);
   return true;
-}
-
-bool read_file_line(InputStream& in, std::string& line, std::string& echo) {
-  FileLine read;
-  bool got = next_file_line(in, read);
-  line.assign(read.text);
-  echo.assign(read.echo);
-  return got;
 }

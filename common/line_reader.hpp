@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "streams.hpp"
+#include "text_bytes.hpp"
 
 // What one byte does to a line under the editing rules.
 enum class Edit { stored, dropped, ended };
@@ -10,28 +11,25 @@ enum class Edit { stored, dropped, ended };
 // A backspace removes the byte before it, LF is dropped, CR ends the line and
 // is kept; every other byte is kept.
 inline Edit edit_line(std::string& line, char c) {
-  if (c == 8) {
+  if (c == kBackspace) {
     if (!line.empty()) line.pop_back();
     return Edit::dropped;
   }
-  if (c == 10) return Edit::dropped;
+  if (c == kLineFeed) return Edit::dropped;
   line += c;
-  return c == 13 ? Edit::ended : Edit::stored;
+  return c == kReturn ? Edit::ended : Edit::stored;
 }
 
 // The editing rules of a text line, for any source: next() gives a byte, or a
 // negative value at the end of the text. At the end of the text the
-// unfinished line is dropped and the result is false. Every stored byte is
-// also handed to stored(), backspaced ones included.
-template <class Next, class Stored>
-bool collect_line(Next next, Stored stored, std::string& line) {
+// unfinished line is dropped and the result is false.
+template <class Next>
+bool collect_line(Next next, std::string& line) {
   line.clear();
   for (;;) {
     int c = next();
     if (c < 0) return false;
-    Edit e = edit_line(line, static_cast<char>(c));
-    if (e != Edit::dropped) stored(static_cast<char>(c));
-    if (e == Edit::ended) return true;
+    if (edit_line(line, static_cast<char>(c)) == Edit::ended) return true;
   }
 }
 
@@ -54,9 +52,6 @@ bool next_file_line(InputStream& in, FileLine& line);
 // joined by the LF that followed it (the last one's LF is left unread); echo
 // holds the same bytes, which is how the lines and their line ends are shown.
 bool next_file_lines(InputStream& in, FileLine& lines);
-
-// As next_file_line, into strings of the caller's.
-bool read_file_line(InputStream& in, std::string& line, std::string& echo);
 
 // Where the first byte with a meaning to the line reader (BS, LF, CR, Ctrl-Z)
 // lies in text, or text.size() when there is none.

@@ -12,6 +12,7 @@
 
 #include "line_code.hpp"
 #include "line_reader.hpp"
+#include "plain_code.hpp"
 #include "streams.hpp"
 #include "text_model.hpp"
 
@@ -46,16 +47,21 @@ inline int16_t take_seed(const uint8_t*& data, size_t& size) {
     }                                                                             \
   } while (0)
 
-// Reads every line through read_file_line and holds it against the model;
+// Reads every line through next_file_line and holds it against the model;
 // each finished line goes to check (the line with its CR).
 template <class Check>
 void read_all_lines(std::string_view bytes, Check check) {
   InputStream in;
   FUZZ_ASSERT(open_bytes(bytes, in));
   ModelText model = model_text(bytes);
+  FileLine read;
   std::string line, echo;
   size_t count = 0;
-  while (read_file_line(in, line, echo)) {
+  for (bool more = true; more;) {
+    more = next_file_line(in, read);
+    line.assign(read.text);
+    echo.assign(read.echo);
+    if (!more) break;
     FUZZ_ASSERT(count < model.lines.size());
     FUZZ_ASSERT(line == model.lines[count].line);
     FUZZ_ASSERT(echo == model.lines[count].echo);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../fuzz/plain_code.hpp"
 #include "cryptogram.hpp"
 #include "encoder.hpp"
 #include "line_reader.hpp"
@@ -90,28 +91,17 @@ TEST(FastPaths, CodingRunsMatchesThePlainRules) {
   Program programs[] = {
       {"encode", make_line_code(tables, false),
        [](const EncoderTables& t, const LetterMap&, const std::string& line) {
-         std::string out;
-         translate_line(t, false, line, out);
-         return out;
+         return plain_tanglenote(t, false, line + "\n");
        }},
       {"decode", make_line_code(tables, true),
        [](const EncoderTables& t, const LetterMap&, const std::string& line) {
-         std::string out;
-         translate_line(t, true, line, out);
-         return out;
+         return plain_tanglenote(t, true, line + "\n");
        }},
-      {"cryptogram", {}, [](const EncoderTables&, const LetterMap& m, const std::string& line) {
-         std::string out;
-         translate_letters(m, line + "\n\n", out);
-         return out;
+      {"cryptogram", make_line_code(letters),
+       [](const EncoderTables&, const LetterMap& m, const std::string& line) {
+         return plain_tangleword(m, line + "\n\n");
        }},
   };
-  std::string every_byte, mapped;
-  for (int b = 0; b < 256; ++b) every_byte += static_cast<char>(b);
-  translate_letters(letters, every_byte, mapped);
-  std::copy(mapped.begin(), mapped.end(), programs[2].code.even.begin());
-  programs[2].code.odd = programs[2].code.even;
-  programs[2].code.after_cr[0] = programs[2].code.after_cr[1] = '\n';
 
   for (Program& program : programs) {
     SCOPED_TRACE(program.name);

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "../fuzz/plain_code.hpp"
 #include "../fuzz/text_model.hpp"
 #include "cryptogram.hpp"
 #include "encoder.hpp"
@@ -21,22 +22,14 @@ struct Flavour {
   std::string (*expected)(const std::string& text);
 };
 
-// The rules of each program's output, over the line reader's model.
+// Each program's output for an input file, over the line reader's model.
 std::string expected_tanglenote(const std::string& text) {
   RandomGenerator rng;
   rng.seed_random(1234);
   EncoderTables tables;
   build_encoder_tables(rng, tables);
   std::string out;
-  for (const ModelLine& m : model_text(text).lines) {
-    std::string stored = m.line + "\n";
-    for (size_t p = 0; p < stored.size(); ++p) {
-      unsigned char c = static_cast<unsigned char>(stored[p]);
-      if (c < 32 || c > 126) continue;
-      out += static_cast<char>((p % 2 ? tables.odd_encode : tables.even_encode)[c - 31] + 31);
-    }
-    out += "\r\n";
-  }
+  for (const ModelLine& m : model_text(text).lines) out += plain_tanglenote(tables, false, m.line + "\n");
   return out;
 }
 
@@ -46,12 +39,7 @@ std::string expected_tangleword(const std::string& text) {
   LetterMap map{};
   build_letter_map(rng, map);
   std::string out;
-  for (const ModelLine& m : model_text(text).lines)
-    for (char c : m.line + "\n\n") {
-      unsigned char b = static_cast<unsigned char>(c);
-      if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 32);
-      out += b >= 'A' && b <= 'Z' ? static_cast<char>(map[b - 64] + 64) : c;
-    }
+  for (const ModelLine& m : model_text(text).lines) out += plain_tangleword(map, m.line + "\n\n");
   return out;
 }
 
