@@ -2,6 +2,7 @@
 // The bytes with a meaning of their own in the text the programs read and
 // write, and the tests on them, a byte or a word of eight at a time.
 #include <cstdint>
+#include <string_view>
 
 #include "words.hpp"
 
@@ -10,7 +11,11 @@ constexpr char kLineFeed = 10;
 constexpr char kFormFeed = 12;   // ends printed output
 constexpr char kReturn = 13;     // Enter; ends a line
 constexpr char kCtrlZ = 26;      // ends the text, and ends a file output
+constexpr std::string_view kCrLf = "\r\n";  // how a line end is written and shown
 
+// CR or LF: either ends a line, and the two together end one.
+inline bool is_line_end(char c) { return c == kReturn || c == kLineFeed; }
+inline uint64_t line_end_bytes(uint64_t w) { return bytes_equal(w, kReturn) | bytes_equal(w, kLineFeed); }
 // A byte the line reader acts on rather than stores as it is.
 inline bool is_edit_byte(char c) {
   return c == kBackspace || c == kLineFeed || c == kReturn || c == kCtrlZ;

@@ -10,13 +10,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   RandomGenerator rng;
   const int16_t seed = take_seed(data, size);
+  const Source source = take_source(data, size);
   rng.seed_random(seed);
   EncoderTables tables;
   build_encoder_tables(rng, tables);
 
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  read_all_lines(bytes, [&tables](const std::string& line) {
-    std::string stored = line + "\n";
+  for (const ModelLine& m : model_text(bytes).lines) {
+    std::string stored = m.line + "\n";
     std::string encoded = plain_tanglenote(tables, false, stored);
     FUZZ_ASSERT(encoded.size() >= 2 && encoded.substr(encoded.size() - 2) == "\r\n");
     encoded.resize(encoded.size() - 2);
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ++q;
     }
     FUZZ_ASSERT(q == encoded.size());
-  });
+  }
 
   // The line loop's own path, with and without its pair table, codes as the plain rule.
   for (bool decoding : {false, true}) {
@@ -45,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto plain = [&tables, decoding](const std::string& line) {
       return plain_tanglenote(tables, decoding, line + "\n");
     };
-    check_runs(bytes, code, plain);
-    check_runs(bytes, with_pairs(seed * 2 + decoding, code), plain);
+    check_runs(source, bytes, code, plain);
+    check_runs(source, bytes, with_pairs(seed * 2 + decoding, code), plain);
   }
   return 0;
 }

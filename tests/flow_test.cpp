@@ -264,6 +264,55 @@ TEST_P(SharedFlow, InputFilesOfAnyShape) {
   }
 }
 
+// Line ends, blank lines, backspaces and the last line, against outputs and
+// echoes worked out by hand from the rules. The codes are those of the fixed
+// vectors of key 1234 and seed 1234 (golden_test.cpp): tanglenote writes a
+// and c at an even place as % and o, b and d at an odd one as k and @;
+// tangleword writes a, b, c, d as O, D, V, E.
+TEST_P(SharedFlow, LineEndsBlankLinesAndTheLastLine) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string tanglenote, tangleword;  // the output file
+    std::string console;                 // what follows the last answer
+  };
+  const std::string note = "%k\r\no@\r\n\x1a", word = "OD\r\n\nVE\r\n\n\x1a";
+  const std::string shown = "ab\r\ncd\r\n";
+  const Case cases[] = {
+      {"LF", "ab\ncd\n", note, word, shown},
+      {"CR", "ab\rcd\r", note, word, shown},
+      {"CR LF", "ab\r\ncd\r\n", note, word, shown},
+      {"no line end after the last line", "ab\r\ncd", note, word, shown},
+      {"no line end after LF lines", "ab\ncd", note, word, shown},
+      {"backspaces", "ax\bb\nc\b\bcd\n", note, word, "axb\r\nccd\r\n"},
+      {"a backspace at a line's start", "ab\n\bcd\n", note, word, shown},
+      {"a backspace between CR and LF", "ab\r\b\ncd", "%k\r\n\r\no@\r\n\x1a",
+       "OD\r\n\n\r\n\nVE\r\n\n\x1a", "ab\r\n\r\ncd\r\n"},
+      {"mixed, blank lines", "ab\n\r\n\rcx\bd", "%k\r\n\r\n\r\no@\r\n\x1a",
+       "OD\r\n\n\r\n\n\r\n\nVE\r\n\n\x1a", "ab\r\n\r\n\r\ncxd\r\n"},
+      {"blank lines of every kind", "\n\r\n\r\r\n\n", "\r\n\r\n\r\n\r\n\r\n\x1a",
+       "\r\n\n\r\n\n\r\n\n\r\n\n\r\n\n\x1a", "\r\n\r\n\r\n\r\n\r\n"},
+      {"a last line erased", "ab\ncd\b\b", "%k\r\n\x1a", "OD\r\n\n\x1a", "ab\r\ncd\n"},
+      {"Ctrl-Z cuts a line, which is kept", "ab\ncd\x1a\nxy\n", note, word,
+       shown + "Note: the text of in.txt ended at a Ctrl-Z byte; what follows it was not read.\n"},
+      {"Ctrl-Z last", "ab\ncd\x1a", note, word, shown},
+      {"only Ctrl-Z", "\x1a", "\x1a", "\x1a", ""},
+      {"empty", "", "\x1a", "\x1a", ""},
+  };
+  const bool is_note = std::string(GetParam().name) == "tanglenote";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("in.txt", c.text);
+    RunResult r = run({"in.txt", "out.txt"}, "n");
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(dir.read("out.txt"), is_note ? c.tanglenote : c.tangleword);
+    const std::string answer = "(Y or N) n\n";
+    size_t at = r.console.rfind(answer);
+    ASSERT_NE(at, std::string::npos) << r.console;
+    EXPECT_EQ(r.console.substr(at + answer.size()), c.console);
+  }
+}
+
 TEST_P(SharedFlow, LongTypedLinesAndNamesAreKeptWhole) {
   std::string typed;
   for (int i = 0; i < 70000; ++i) typed += static_cast<char>(33 + (i * 11) % 94);
@@ -274,7 +323,7 @@ TEST_P(SharedFlow, LongTypedLinesAndNamesAreKeptWhole) {
   RunResult r = run({}, "y" + name + "\n" + "n" + "k" + text + "cut\x1a");
   EXPECT_EQ(r.status, 0) << r.console.substr(0, 300);
   EXPECT_TRUE(appear_in_order(r.console, {name + "\n"}));
-  EXPECT_TRUE(dir.read(name) == GetParam().expected(text) + "\x1a");
+  EXPECT_TRUE(dir.read(name) == GetParam().expected(text + "cut") + "\x1a");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, SharedFlow,
