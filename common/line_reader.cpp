@@ -34,27 +34,34 @@ size_t find_edit_byte(std::string_view text) {
   return n;
 }
 
-// Where the first line end from `from` on that is not a CR LF pair lies in
-// run, or run.size(). An LF at `from` is always alone: the caller starts
-// there only after a line end that is not its CR.
-size_t find_lone_line_end(std::string_view run, size_t from) {
+// Where the first CR or LF from `from` on lies in text, or text.size().
+size_t find_line_end(std::string_view text, size_t from) {
+  const char* p = text.data();
+  size_t n = text.size(), i = from;
+  for (; i + 8 <= n; i += 8)
+    if (uint64_t found = line_end_bytes(load_word(p + i))) return i + first_flagged(found);
+  for (; i < n; ++i)
+    if (is_line_end(p[i])) return i;
+  return n;
+}
+
+// Whether every line end in run is a CR LF pair, run not starting with an LF.
+bool only_pairs(std::string_view run) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(run.data());
-  size_t n = run.size(), i = from;
-  if (i < n && p[i] == kLineFeed) return i;
+  size_t n = run.size(), i = 0;
+  if (n > 0 && p[0] == kLineFeed) return false;
   // A block passes when each CR in it has its LF right after it, and each LF
   // after its first byte (and up to the byte after it) its CR right before.
   for (; i + kBlock < n; i += kBlock) {
     unsigned char hit = 0;
     for (size_t k = i; k < i + kBlock; ++k) hit |= (p[k] == kReturn) ^ (p[k + 1] == kLineFeed);
-    if (hit) break;
+    if (hit) return false;
   }
   for (; i < n; ++i) {
-    while (i + 8 <= n && line_end_bytes(load_word(run.data() + i)) == 0) i += 8;
-    if (i == n) break;
-    if (p[i] == kReturn && (i + 1 == n || p[i + 1] != kLineFeed)) return i;
-    if (p[i] == kLineFeed && (i == 0 || p[i - 1] != kReturn)) return i;
+    if (p[i] == kReturn && (i + 1 == n || p[i + 1] != kLineFeed)) return false;
+    if (p[i] == kLineFeed && (i == 0 || p[i - 1] != kReturn)) return false;
   }
-  return n;
+  return true;
 }
 
 }  // namespace
@@ -128,22 +135,20 @@ bool LineReader::end_of_text(LineText& text) {
   return false;
 }
 
-// Each line as it is stored, then a line end: a CR LF pair shows as it is.
+// Each line as it is stored, then a line end: lines ended by CR LF show as
+// they lie; any others are shown from a copy with their line ends made CR LF.
 void LineReader::echo_run(std::string_view run) {
-  size_t from = 0;
-  while (from < run.size()) {
-    size_t at = find_lone_line_end(run, from);
-    if (at == run.size()) {
-      echo_(run.substr(from));
-      return;
-    }
-    if (run[at] == kReturn) {
-      echo_(run.substr(from, at + 1 - from));
-      echo_("\n");
-    } else {
-      echo_(run.substr(from, at - from));
-      echo_(kCrLf);
-    }
-    from = at + 1;
+  if (only_pairs(run)) {
+    echo_(run);
+    return;
   }
+  shown_run_.clear();
+  size_t from = 0;
+  for (size_t at; (at = find_line_end(run, from)) < run.size(); from = at + 1) {
+    shown_run_.append(run.substr(from, at - from));
+    shown_run_.append(kCrLf);
+    if (run[at] == kReturn && at + 1 < run.size() && run[at + 1] == kLineFeed) ++at;
+  }
+  shown_run_.append(run.substr(from));
+  echo_(shown_run_);
 }

@@ -93,5 +93,6 @@ class LineReader {
   Echo echo_;
   LineEdit edit_;               // the line being assembled, and what the last line left
   bool shown_ = false;          // bytes of the assembled line were echoed
+  std::string shown_run_;       // a run's echo, when its line ends are not all CR LF
   bool stopped_early_ = false;  // see stopped_before_the_end
 };
