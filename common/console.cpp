@@ -2,8 +2,12 @@
 // end of the run, which gives it back.
 #include "console.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "screen.hpp"
 #include "terminal.hpp"
@@ -31,6 +35,24 @@ void console_abort(std::string_view message) {
   put_text(message);
   put_char('\n');
   flush_output();
+  if (abort_hook) abort_hook();
+  console_exit(1);
+}
+
+void console_abort_unbuffered(std::string_view message) {
+  flush_output();
+  screen.utf8.clear();  // a held partial character is dropped: showing it would allocate
+  screen.utf8_need = 0;
+  std::string_view line_end = terminal.screen_on_tty ? "\r\n" : "\n";
+  for (std::string_view part : {screen.column != 0 ? line_end : "", message, line_end}) {
+    while (!part.empty()) {
+      ssize_t n = ::write(STDOUT_FILENO, part.data(), part.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      part.remove_prefix(static_cast<size_t>(n));
+    }
+  }
+  screen.column = 0;
   if (abort_hook) abort_hook();
   console_exit(1);
 }

@@ -17,6 +17,9 @@ void console_set_abort_hook(void (*hook)());
 [[noreturn]] void console_exit(int status);
 // Prints the message on a line of its own, runs the abort hook, exits 1.
 [[noreturn]] void console_abort(std::string_view message);
+// As console_abort, allocating nothing, for when memory has run out; the
+// message is printable ASCII and is written as it is.
+[[noreturn]] void console_abort_unbuffered(std::string_view message);
 
 // Never waits: 0 when no key is waiting, else the key (also kept in the slot).
 int key_pending();

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <new>
 #include <vector>
 
 #include "console.hpp"
@@ -35,6 +36,10 @@ void deliver_outputs() {
   for (OutputStream* s : {&active->output_stream, &active->printer_stream})
     if (s->is_open() && !s->failed()) s->close();
 }
+
+// The new-handler: whatever could not be held, nothing more can be allocated
+// to say so.
+[[noreturn]] void out_of_memory() { console_abort_unbuffered("Out of memory!!  Program aborted."); }
 
 [[noreturn]] void abort_with(std::string_view format, std::string_view name = {}) {
   std::string message(format);
@@ -209,6 +214,7 @@ void run_program(Program& program, int argc, char** argv) {
   static Session session;
   active = &session;
   console_set_abort_hook(deliver_outputs);
+  std::set_new_handler(out_of_memory);
 
   RandomGenerator rng;
   show_notice_page();

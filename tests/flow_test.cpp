@@ -1,5 +1,7 @@
 // What both programs share: settling, failures, the printer, the end of keys.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -311,6 +313,70 @@ TEST_P(SharedFlow, LineEndsBlankLinesAndTheLastLine) {
     ASSERT_NE(at, std::string::npos) << r.console;
     EXPECT_EQ(r.console.substr(at + answer.size()), c.console);
   }
+}
+
+// An input that is a pipe: the text ends at its Ctrl-Z without waiting for
+// the pipe's end, and the note tells of bytes after it only when they have
+// been read already.
+TEST_P(SharedFlow, CtrlZInAPipeNeverWaitsForMore) {
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string cut = "Note: the text of fifo ended at a Ctrl-Z byte; what follows it was not read.\n";
+  for (const std::string& held : {std::string("ab\x1a"), std::string("ab\x1amore")}) {
+    // Held open for writing: the pipe never ends while the program runs.
+    int fd = open(fifo.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, held.data(), held.size()), static_cast<ssize_t>(held.size()));
+    RunResult r = run({"fifo", "out.txt"}, "n");
+    close(fd);
+    EXPECT_EQ(r.status, 0) << r.console;
+    const bool more = held.size() > 3;
+    EXPECT_EQ(r.console.find(cut) != std::string::npos, more) << r.console;
+    EXPECT_TRUE(appear_in_order(r.console, {"(Y or N) n\nab\r\n" + (more ? cut : "")}));
+  }
+}
+
+// tanglenote counts what it cannot encode (a tab, and the two bytes of a
+// UTF-8 letter) after the outputs are closed; tangleword carries every byte.
+TEST_P(SharedFlow, NotesOfLeftOutCharacters) {
+  const bool is_note = std::string(GetParam().name) == "tanglenote";
+  const std::string three =
+      "Note: 3 characters were left out (only printable characters can be encoded); text after "
+      "them on the same line may not decode back.\n";
+  const std::string one =
+      "Note: 1 character was left out (only printable characters can be encoded); text after it "
+      "on the same line may not decode back.\n";
+  struct Case {
+    std::string text, note;
+  };
+  for (const Case& c : {Case{"caf\xc3\xa9\tau lait\r\n", three}, Case{"a\tb\n", one},
+                        Case{"printable only\n\n", ""}}) {
+    dir.write("in.txt", c.text);
+    RunResult r = run({"in.txt", "out.txt"}, "n");
+    EXPECT_EQ(r.status, 0) << r.console;
+    std::string tail = r.console.substr(r.console.rfind("\r\n") + 2);
+    EXPECT_EQ(tail, is_note ? c.note : "") << c.text;
+  }
+}
+
+// A line too long for the memory the program may have ends the run with the
+// message; the lines before it are delivered, with no end marker.
+TEST_P(SharedFlow, ALineThatCannotBeHeldAborts) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit leaves";
+#endif
+  dir.write("in.txt", "abc\r\n" + std::string(40u << 20, 'x') + "\r\n");
+  RunOptions options;
+  options.args = {"in.txt", "out.txt"};
+  options.keys = GetParam().start + std::string("n");
+  options.cwd = dir.path();
+  options.memory_limit = 24u << 20;
+  RunResult r = run_program(GetParam().path, options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console.substr(r.console.size() - std::min<size_t>(r.console.size(), 36)),
+            "x\nOut of memory!!  Program aborted.\n");
+  // a b c as key 1234 or seed 1234 write them (see LineEndsBlankLinesAndTheLastLine)
+  EXPECT_EQ(dir.read("out.txt"), std::string(GetParam().name) == "tanglenote" ? "%ko\r\n" : "ODV\r\n\n");
 }
 
 TEST_P(SharedFlow, LongTypedLinesAndNamesAreKeptWhole) {

@@ -19,6 +19,8 @@ struct RunOptions {
   // Largest file the program may write (a soft limit, SIGXFSZ ignored, so a
   // write beyond it fails); none when empty.
   std::optional<size_t> file_size_limit = std::nullopt;
+  // Largest address space the program may take (as ulimit -v); none when empty.
+  std::optional<size_t> memory_limit = std::nullopt;
 };
 
 RunResult run_program(const std::string& program, const RunOptions& options);

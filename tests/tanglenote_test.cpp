@@ -1,6 +1,7 @@
 // tanglenote driven through scripted keys on a pipe.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -142,6 +143,25 @@ TEST(Tanglenote, LineReaderRulesForFiles) {
   // A Ctrl-Z ends the text; the line it cuts is kept.
   std::string stopped = encode_file(dir, "9", "one\r\ntw\x1ao\r\nthree\r\n");
   EXPECT_EQ(stopped, encode_file(dir, "9", "one\r\ntw\r\n"));
+}
+
+// A Linux text file, LF line ends, encoded and decoded again: the code is
+// worked out by hand from the fixed vectors of key 1234 (golden_test.cpp);
+// the decoded file has CR LF line ends and a Ctrl-Z, which the command the
+// manual page gives takes off again.
+TEST(Tanglenote, LinuxTextFileRoundTrip) {
+  TempDir dir;
+  const std::string text = "Dear diary,\nToday was fine.\n";
+  std::string encoded = encode_file(dir, "1234", text);
+  EXPECT_EQ(encoded, "aJ%d(@c}AxW\r\n<%f}dyC}_ye|yJ$\r\n\x1a");
+  dir.write("notes.enc", encoded);
+  RunResult r = tanglenote(dir, {"notes.enc", "back.txt"}, kOpening + "1234\ndn");
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(dir.read("back.txt"), "Dear diary,\r\nToday was fine.\r\n\x1a");
+  std::string strip = "tr -d '\\r\\032' < '" + (dir / "back.txt").string() + "' > '" +
+                      (dir / "stripped.txt").string() + "'";
+  ASSERT_EQ(std::system(strip.c_str()), 0);
+  EXPECT_EQ(dir.read("stripped.txt"), text);
 }
 
 TEST(Tanglenote, LongLinesAndNamesAreKeptWhole) {
