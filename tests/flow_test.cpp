@@ -315,6 +315,24 @@ TEST_P(SharedFlow, LineEndsBlankLinesAndTheLastLine) {
   }
 }
 
+// Typed text whose last line is cut by Ctrl-Z or by the end of the keys: kept
+// when anything of it is left. The codes as in LineEndsBlankLinesAndTheLastLine.
+TEST_P(SharedFlow, TypedLineUnfinishedAtTheEnd) {
+  const bool is_note = std::string(GetParam().name) == "tanglenote";
+  const std::string both = is_note ? "%k\r\no@\r\n\x1a" : "OD\r\n\nVE\r\n\n\x1a";
+  const std::string first = is_note ? "%k\r\n\x1a" : "OD\r\n\n\x1a";
+  struct Case {
+    const char* typed;
+    const std::string& file;
+  };
+  for (const Case& c : {Case{"ab\rcd\x1a", both}, Case{"ab\rcd", both}, Case{"ab\rcd\b\b\x1a", first},
+                        Case{"ab\r\x1a", first}}) {
+    RunResult r = run({}, std::string("y") + "out.txt\n" + "n" + "k" + c.typed);
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(dir.read("out.txt"), c.file) << c.typed;
+  }
+}
+
 // An input that is a pipe: the text ends at its Ctrl-Z without waiting for
 // the pipe's end, and the note tells of bytes after it only when they have
 // been read already.
