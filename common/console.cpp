@@ -39,19 +39,48 @@ void console_abort(std::string_view message) {
   console_exit(1);
 }
 
-void console_abort_unbuffered(std::string_view message) {
+void console_hand_over() {
+  if (!screen.utf8.empty()) drop_held_utf8();
+  flush_output();
+  give_terminal_back();
+  // Only an end follows: a resume after a stop takes nothing back.
+  terminal.mode = kOriginalMode;
+  terminal.cursor_shaped = 0;
+  terminal.scroll_limited = 0;
+}
+
+void console_abort_unbuffered(std::initializer_list<std::string_view> message) {
   flush_output();
   screen.utf8.clear();  // a held partial character is dropped: showing it would allocate
   screen.utf8_need = 0;
-  std::string_view line_end = terminal.screen_on_tty ? "\r\n" : "\n";
-  for (std::string_view part : {screen.column != 0 ? line_end : "", message, line_end}) {
-    while (!part.empty()) {
-      ssize_t n = ::write(STDOUT_FILENO, part.data(), part.size());
+  // Shown through a buffer on the stack, a line end first when the cursor is
+  // not at a line's start; a line end is at most two bytes.
+  char shown[256];
+  size_t length = 0;
+  auto flush = [&shown, &length] {
+    for (const char* p = shown; length > 0;) {
+      ssize_t n = ::write(STDOUT_FILENO, p, length);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
-      part.remove_prefix(static_cast<size_t>(n));
+      p += n;
+      length -= static_cast<size_t>(n);
     }
-  }
+    length = 0;
+  };
+  auto show = [&](char c) {
+    if (length + 2 > sizeof shown) flush();
+    if (c == '\n') {
+      if (terminal.screen_on_tty) shown[length++] = '\r';
+      shown[length++] = '\n';
+    } else {
+      shown[length++] = c >= 32 && c < 127 ? c : '?';
+    }
+  };
+  if (screen.column != 0) show('\n');
+  for (std::string_view part : message)
+    for (char c : part) show(c);
+  show('\n');
+  flush();
   screen.column = 0;
   if (abort_hook) abort_hook();
   console_exit(1);

@@ -4,10 +4,12 @@
 // console.cpp (start and every end), terminal.* (modes, signals, restoring),
 // screen.* (output), keyboard.* (keys and waits), line_entry.cpp (read_line).
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
-constexpr int kEndOfInput = -1;  // read_key_echo: Ctrl-Z, or the script ran out
+constexpr int kEndOfInput = -1;  // read_key_echo: Ctrl-Z typed
+constexpr int kKeysEnded = -3;   // read_key_echo: standard input ended, no key will come
 
 // Takes over the terminal (raw keys, signal handlers). Call once, first.
 void console_open();
@@ -17,15 +19,21 @@ void console_set_abort_hook(void (*hook)());
 [[noreturn]] void console_exit(int status);
 // Prints the message on a line of its own, runs the abort hook, exits 1.
 [[noreturn]] void console_abort(std::string_view message);
-// As console_abort, allocating nothing, for when memory has run out; the
-// message is printable ASCII and is written as it is.
-[[noreturn]] void console_abort_unbuffered(std::string_view message);
+// The abort for keys that ran out where one was needed.
+[[noreturn]] void keyboard_ended();
+// Gives the terminal back for the rest of the run, while another program
+// works in the foreground: Ctrl-C and Ctrl-\ then reach it and this one.
+void console_hand_over();
+// As console_abort, allocating nothing, for when memory has run out: the
+// message is written from its pieces as they are, LF as a line end and any
+// other byte outside printable ASCII as '?'.
+[[noreturn]] void console_abort_unbuffered(std::initializer_list<std::string_view> message);
 
 // Never waits: 0 when no key is waiting, else the key (also kept in the slot).
 int key_pending();
 // The slot's key, or waits for one without echo.
 int read_key_raw();
-// As read_key_raw, with echo; Ctrl-Z and the end of input give kEndOfInput.
+// As read_key_raw, with echo; Ctrl-Z gives kEndOfInput, the end of input kKeysEnded.
 int read_key_echo();
 
 void put_char(int c);                       // LF goes out as a line end

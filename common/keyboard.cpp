@@ -41,10 +41,10 @@ bool skip_special_key() {
 }
 
 // The next key: a byte, kNoKey when not waiting and nothing came, or
-// kEndOfInput when standard input has ended.
+// kKeysEnded when standard input has ended.
 int take_key(bool wait) {
   for (;;) {
-    if (!have_byte(wait)) return keyboard.in_eof ? kEndOfInput : kNoKey;
+    if (!have_byte(wait)) return keyboard.in_eof ? kKeysEnded : kNoKey;
     unsigned char c = keyboard.in[keyboard.in_pos++];
     if (terminal.keys_from_tty) {
       if (c == 27 && skip_special_key()) continue;
@@ -99,7 +99,7 @@ void keyboard_ended() { console_abort("Keyboard input ended!!  Program aborted."
 int key_pending() {
   flush_if_frame_due();
   int k = take_key(false);
-  if (k == kEndOfInput) keyboard_ended();
+  if (k == kKeysEnded) keyboard_ended();
   keyboard.key_slot = k == kNoKey ? 0 : k;
   return keyboard.key_slot;
 }
@@ -112,7 +112,7 @@ int read_key_raw() {
   }
   flush_output();
   int k = take_key(true);
-  if (k == kEndOfInput) keyboard_ended();
+  if (k == kKeysEnded) keyboard_ended();
   return k;
 }
 
@@ -122,7 +122,7 @@ int read_key_echo() {
   if (k == 0) {
     flush_output();
     k = take_key(true);
-    if (k == kEndOfInput) return kEndOfInput;
+    if (k == kKeysEnded) return kKeysEnded;
   }
   if (k == 26) return kEndOfInput;
   if (k == 3 && terminal.keys_from_tty) end_by_signal(SIGINT);

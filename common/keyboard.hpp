@@ -19,4 +19,3 @@ extern Keyboard keyboard;
 // nothing is there. Returns false when nothing was added.
 bool fill(bool wait, int timeout_ms = -1);
 inline bool have_byte(bool wait) { return keyboard.in_pos < keyboard.in_len || fill(wait); }
-[[noreturn]] void keyboard_ended();

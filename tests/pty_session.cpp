@@ -80,6 +80,7 @@ void discard_output(const char*, size_t, void*) {}
     setrlimit(RLIMIT_CORE, &no_core);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     setenv("TERM", "xterm-256color", 1);
+    if (!options.path.empty()) setenv("PATH", options.path.c_str(), 1);
     exec_program(program, options.args);
   }
   setpgid(pid, pid);

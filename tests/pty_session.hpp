@@ -33,6 +33,7 @@ struct PtyOptions {
   std::filesystem::path cwd;      // working directory; empty for the current one
   int rows = 25;
   int columns = 80;
+  std::string path = {};          // PATH for the program; empty keeps ours
 };
 
 using Wait = std::chrono::milliseconds;

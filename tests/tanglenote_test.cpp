@@ -115,14 +115,17 @@ TEST(Tanglenote, KeysThatWrapOrAreMissingRoundTrip) {
   }
 }
 
-TEST(Tanglenote, KeyAtEndOfInputIsZero) {
+TEST(Tanglenote, EndOfKeysAtTheKeyPromptGoesOnToTheModeQuestionAndAbortsThere) {
   TempDir dir;
-  std::string with_zero = encode_file(dir, "0", "abc\r\n");
-  // The script ends at the key prompt: key 0, encoding, then the printer is
-  // chosen because no answer came, and the text comes from the named file.
+  dir.write("in.txt", "abc\r\n");
+  dir.write("out.enc", "kept");
+  // No number is key 0, as an empty line is; the mode question then gets no key.
   RunResult r = tanglenote(dir, {"in.txt", "out.enc"}, kOpening, dir.printer_path());
-  EXPECT_EQ(r.status, 0) << r.console;
-  EXPECT_EQ(dir.read("out.enc"), with_zero);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(appear_in_order(r.console, {"(less than 32768).\n",
+                                          "decode (D) a message? \nKeyboard input ended!!  Program aborted.\n"}));
+  EXPECT_EQ(dir.read("out.enc"), "kept");
+  EXPECT_FALSE(std::filesystem::exists(dir / "printed"));
 }
 
 TEST(Tanglenote, LineReaderRulesForFiles) {

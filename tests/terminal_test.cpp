@@ -241,8 +241,8 @@ TEST_P(WaysOut, GiveTheTerminalBack) {
 INSTANTIATE_TEST_SUITE_P(
     Terminal, WaysOut, ::testing::Combine(::testing::Values(kTanglenote, kTangleword),
                                           ::testing::ValuesIn(kWaysOut)),
-    [](const ::testing::TestParamInfo<std::tuple<Flavour, WayOut>>& info) {
-      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    [](const ::testing::TestParamInfo<std::tuple<Flavour, WayOut>>& instance) {
+      return std::string(std::get<0>(instance.param).name) + "_" + std::get<1>(instance.param).name;
     });
 
 // ---- suspend and resume ------------------------------------------------------
@@ -290,6 +290,45 @@ TEST_P(Terminal, EchoedFileCannotDriveTheTerminal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, Terminal, ::testing::Values(kTanglenote, kTangleword), flavour_name);
+
+// ---- handing the job to the spooler ------------------------------------------
+
+bool gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  size_t paren = line.rfind(')');
+  return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'Z';
+}
+
+TEST(Terminal, CtrlCWhileTheSpoolerWorksEndsBothAtOnce) {
+  TempDir dir;
+  dir.write("in.txt", "To be printed.\r\n");
+  // A spooler that would take ten minutes, and tells who it is.
+  std::string path = dir.printer_path("echo $$ > spooler.pid; exec sleep 600");
+  PtySession s(TANGLENOTE_PATH, {{"in.txt", "out.enc"}, dir.path(), 25, 80, path});
+  reach_question(s, kTanglenote);
+  s.type("ey");
+  ASSERT_TRUE(s.wait_until([&] { return dir.read("spooler.pid").size() > 1; })) << s.screen();
+  ASSERT_TRUE(s.wait_for_canonical(true)) << "the terminal was not given back for the hand-over";
+  s.type("\x03");
+  EXPECT_EQ(s.wait_exit(), 128 + SIGINT) << s.screen();
+  expect_terminal_given_back(s);
+  pid_t spooler = std::stoi(dir.read("spooler.pid"));
+  EXPECT_TRUE(s.wait_until([&] { return gone(spooler); })) << "the spooler runs on";
+  EXPECT_EQ(dir.read("out.enc").back(), '\x1a');  // the file was done before the hand-over
+}
+
+// The keys come from the terminal: the terminal named as the input file is refused.
+TEST(Terminal, TheTerminalAsTheInputFileIsRefused) {
+  TempDir dir;
+  PtySession s(TANGLEWORD_PATH, {{"/dev/stdin", "out.txt"}, dir.path()});
+  reach_question(s, kTangleword);
+  s.type("n");
+  EXPECT_TRUE(s.wait_for("The input file is the keyboard input!!  Program aborted.")) << s.screen();
+  EXPECT_EQ(s.wait_exit(), 1);
+  expect_terminal_given_back(s);
+}
 
 // ---- special keys and small terminals --------------------------------------
 
@@ -460,14 +499,16 @@ TEST(LineEditor, CtrlCAtTheFileNameEndsTheRunAndRestoresTheTerminal) {
   EXPECT_TRUE(same_settings(s.settings_before(), s.settings()));
 }
 
-TEST(LineEditor, EndOfInputOnAnEmptyLineIsReported) {
+TEST(LineEditor, EndOfInputOnAnEmptyLineEndsTheRun) {
   TempDir dir;
+  dir.write("out.enc", "kept");
   PtySession s(TANGLENOTE_PATH, {{}, dir.path()});
   answer_up_to_input_name(s);
-  s.type("\x04");  // no name: the empty name cannot be opened
-  ASSERT_TRUE(s.wait_for("Cannot open !!  Program aborted.")) << s.screen();
+  s.type("\x04");  // Ctrl-D: the end of the keys, where a name was wanted
+  ASSERT_TRUE(s.wait_for("Keyboard input ended!!  Program aborted.")) << s.screen();
   EXPECT_EQ(s.wait_exit(), 1);
   EXPECT_TRUE(same_settings(s.settings_before(), s.settings()));
+  EXPECT_EQ(dir.read("out.enc"), "kept");
 }
 
 }  // namespace
