@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <initializer_list>
@@ -17,6 +18,7 @@ void (*abort_hook)() = nullptr;  // run before every abnormal end
 }  // namespace
 
 void console_open() {
+  setlocale(LC_CTYPE, "");  // what a character is, for the erase keys and the echo's widths
   terminal_open();
   screen_open();
 }
@@ -25,6 +27,7 @@ void console_set_abort_hook(void (*hook)()) { abort_hook = hook; }
 
 void console_exit(int status) {
   if (!screen.utf8.empty()) drop_held_utf8();
+  if (screen.column != 0) put_char('\n');  // the shell's prompt starts a line of its own
   flush_output();
   give_terminal_back();
   std::exit(status);
@@ -89,6 +92,7 @@ void console_abort_unbuffered(std::initializer_list<std::string_view> message) {
 void end_by_signal(int sig) {
   if (abort_hook) abort_hook();
   flush_output();
+  end_console_line();
   give_terminal_back();
   raise_default(sig);
   std::_Exit(128 + sig);

@@ -4,6 +4,7 @@
 // console.cpp (start and every end), terminal.* (modes, signals, restoring),
 // screen.* (output), keyboard.* (keys and waits), line_entry.cpp (read_line).
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -34,7 +35,12 @@ int key_pending();
 // The slot's key, or waits for one without echo.
 int read_key_raw();
 // As read_key_raw, with echo; Ctrl-Z gives kEndOfInput, the end of input kKeysEnded.
+// At a terminal its erase keys (and BS) take back whole characters, its kill
+// key the row typed, its word-erase key a word: each comes out as the
+// backspaces that remove the same bytes.
 int read_key_echo();
+// True when a person types the keys at a terminal, false for a script.
+bool keys_from_terminal();
 
 void put_char(int c);                       // LF goes out as a line end
 void put_text(std::string_view text);       // put_char for each byte
@@ -44,6 +50,14 @@ void print_formatted(std::string_view format, std::string_view text = {});
 bool read_line(std::string& line);
 // 1 when a number was read, 0 when the line held no digit, -1 at end of input.
 int read_number(int16_t& value);
+// A line typed at the terminal fd without echo, in its own line editing
+// (erase and kill keys); Enter moves to the next line. show_prompt runs
+// first, and again when a stop has dropped what was typed. The terminal's
+// settings come back at every way out. False at end of input.
+bool read_hidden_line(int fd, const std::function<void()>& show_prompt, std::string& line);
+// As read_number after the prompt, for a secret: at a terminal typed without
+// echo (read_hidden_line); a script's line is read but not shown.
+int read_secret_number(std::string_view prompt, int16_t& value);
 
 void clear_screen();
 void set_cursor(int row, int column);

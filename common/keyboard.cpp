@@ -11,6 +11,7 @@
 #include "console.hpp"
 #include "screen.hpp"
 #include "terminal.hpp"
+#include "typed_line.hpp"
 
 Keyboard keyboard;
 
@@ -117,6 +118,7 @@ int read_key_raw() {
 }
 
 int read_key_echo() {
+  if (int b = owed_backspace()) return b;
   int k = keyboard.key_slot;
   keyboard.key_slot = 0;
   if (k == 0) {
@@ -126,6 +128,9 @@ int read_key_echo() {
   }
   if (k == 26) return kEndOfInput;
   if (k == 3 && terminal.keys_from_tty) end_by_signal(SIGINT);
+  if (terminal.keys_from_tty) return echo_typed_key(k);
   put_char(k);  // CR returns to column 0, BS steps back without erasing
   return k;
 }
+
+bool keys_from_terminal() { return terminal.keys_from_tty; }

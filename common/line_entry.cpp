@@ -86,8 +86,9 @@ bool read_edited_line(std::string& line) {
   return true;
 }
 
-// A script's line: up to LF, CR or CR LF; echoed so transcripts show it.
-bool read_plain_line(std::string& line) {
+// A script's line: up to LF, CR or CR LF; echoed so transcripts show it,
+// unless it is a secret.
+bool read_plain_line(std::string& line, bool shown = true) {
   flush_output();
   bool got = false;
   for (;;) {
@@ -104,7 +105,7 @@ bool read_plain_line(std::string& line) {
     }
     line += c;
   }
-  if (got) {
+  if (got && shown) {
     put_text(line);
     put_char('\n');
   }
@@ -121,5 +122,18 @@ bool read_line(std::string& line) {
 int read_number(int16_t& value) {
   std::string line;
   if (!read_line(line)) return -1;
+  return parse_number(line, value) ? 1 : 0;
+}
+
+int read_secret_number(std::string_view prompt, int16_t& value) {
+  std::string line;
+  bool got;
+  if (terminal.keys_from_tty) {
+    got = read_hidden_line(STDIN_FILENO, [&] { print_formatted(prompt); }, line);
+  } else {
+    print_formatted(prompt);
+    got = read_plain_line(line, false);
+  }
+  if (!got) return -1;
   return parse_number(line, value) ? 1 : 0;
 }

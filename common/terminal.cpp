@@ -11,11 +11,30 @@ Terminal terminal;
 
 namespace {
 
+// Keeps a stop and continue out while settings they apply are written.
+struct StopsBlocked {
+  sigset_t old;
+  StopsBlocked() {
+    sigset_t block;
+    sigemptyset(&block);
+    sigaddset(&block, SIGTSTP);
+    sigaddset(&block, SIGCONT);
+    sigprocmask(SIG_BLOCK, &block, &old);
+  }
+  ~StopsBlocked() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+};
+
 // Async-signal-safe: takes the terminal again after a stop.
 void take_terminal_again() {
   if (terminal.keys_from_tty && terminal.mode != kOriginalMode) {
     tcsetattr(STDIN_FILENO, TCSANOW,
               terminal.mode == kRawMode ? &terminal.raw_mode : &terminal.line_mode);
+  }
+  if (terminal.hidden.fd >= 0) {
+    // The stop may have come from outside, with the typed line still there.
+    tcsetattr(terminal.hidden.fd, TCSANOW, &terminal.hidden.hidden);
+    tcflush(terminal.hidden.fd, TCIFLUSH);
+    terminal.hidden.restarted = 1;
   }
   if (terminal.screen_on_tty && terminal.cursor_shaped)
     ::write(STDOUT_FILENO, kShapedCursor, sizeof kShapedCursor - 1);
@@ -32,6 +51,7 @@ void install(int sig, void (*handler)(int), int flags) {
 }
 
 void on_fatal_signal(int sig) {
+  end_console_line();
   give_terminal_back();
   install(sig, SIG_DFL, 0);
   raise(sig);  // delivered with the default action once this handler returns
@@ -68,10 +88,7 @@ void terminal_open() {
   signal(SIGPIPE, SIG_IGN);  // a vanished printer is a failed write, not death
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
     install(sig, on_fatal_signal, 0);
-  if (terminal.keys_from_tty || terminal.screen_on_tty) {
-    install(SIGTSTP, on_stop, SA_RESTART);
-    install(SIGCONT, on_continue, SA_RESTART);
-  }
+  if (terminal.keys_from_tty || terminal.screen_on_tty) watch_stops();
   if (terminal.screen_on_tty) install(SIGWINCH, on_resize, SA_RESTART);
   if (terminal.keys_from_tty) {
     termios& raw = terminal.raw_mode;
@@ -96,17 +113,45 @@ void set_mode(KeyMode mode) {
                      : mode == kLineMode ? &terminal.line_mode
                                          : &terminal.original;
   terminal.mode = mode;
+  if (mode == kLineMode) terminal.mid_line = 1;  // the terminal echoes what is typed
   tcsetattr(STDIN_FILENO, TCSANOW, t);  // TCSANOW keeps type-ahead
 }
 
 void set_line_mode(const termios& t) {
-  sigset_t block, old;
-  sigemptyset(&block);
-  sigaddset(&block, SIGTSTP);
-  sigaddset(&block, SIGCONT);
-  sigprocmask(SIG_BLOCK, &block, &old);
+  StopsBlocked blocked;
   terminal.line_mode = t;
-  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+bool start_hidden_entry(int fd) {
+  termios before;
+  if (tcgetattr(fd, &before) != 0) return false;
+  termios hidden = before;
+  hidden.c_iflag |= ICRNL;
+  hidden.c_iflag &= ~(INLCR | IGNCR);
+  hidden.c_lflag |= ICANON | ISIG | IEXTEN;
+  hidden.c_lflag &= ~(ECHO | ECHONL);
+  {
+    StopsBlocked blocked;
+    terminal.hidden.before = before;
+    terminal.hidden.hidden = hidden;
+    terminal.hidden.restarted = 0;
+    terminal.hidden.fd = fd;  // last: a handler sees the settings whole
+  }
+  watch_stops();
+  tcsetattr(fd, TCSANOW, &hidden);  // TCSANOW keeps type-ahead
+  return true;
+}
+
+void end_hidden_entry() {
+  StopsBlocked blocked;
+  if (terminal.hidden.fd < 0) return;
+  tcsetattr(terminal.hidden.fd, TCSANOW, &terminal.hidden.before);
+  terminal.hidden.fd = -1;
+}
+
+void watch_stops() {
+  install(SIGTSTP, on_stop, SA_RESTART);
+  install(SIGCONT, on_continue, SA_RESTART);
 }
 
 // Async-signal-safe: only write(2) and tcsetattr(3).
@@ -115,7 +160,17 @@ void give_terminal_back() {
     if (terminal.scroll_limited) ::write(STDOUT_FILENO, kUnlimitScroll, sizeof kUnlimitScroll - 1);
     ::write(STDOUT_FILENO, kRestoreSequence, sizeof kRestoreSequence - 1);
   }
+  if (terminal.hidden.fd >= 0) tcsetattr(terminal.hidden.fd, TCSANOW, &terminal.hidden.before);
   if (terminal.keys_from_tty) tcsetattr(STDIN_FILENO, TCSANOW, &terminal.original);
+}
+
+void end_console_line() {
+  if (!terminal.mid_line) return;
+  terminal.mid_line = 0;
+  if (terminal.screen_on_tty)
+    ::write(STDOUT_FILENO, "\r\n", 2);
+  else
+    ::write(STDOUT_FILENO, "\n", 1);
 }
 
 void raise_default(int sig) {

@@ -81,6 +81,11 @@ void discard_output(const char*, size_t, void*) {}
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     setenv("TERM", "xterm-256color", 1);
     if (!options.path.empty()) setenv("PATH", options.path.c_str(), 1);
+    if (!options.lang.empty()) {
+      setenv("LANG", options.lang.c_str(), 1);
+      unsetenv("LC_ALL");
+      unsetenv("LC_CTYPE");
+    }
     exec_program(program, options.args);
   }
   setpgid(pid, pid);
@@ -251,6 +256,13 @@ std::string PtySession::screen() {
   std::string text;
   for (int r = 0; r < rows; ++r) text += row(r) + "\n";
   return text;
+}
+
+std::pair<int, int> PtySession::cursor_position() {
+  std::lock_guard<std::mutex> guard(lock_);
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return {pos.row, pos.col};
 }
 
 bool PtySession::cursor_visible() {

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 struct VTerm;
@@ -34,6 +35,7 @@ struct PtyOptions {
   int rows = 25;
   int columns = 80;
   std::string path = {};          // PATH for the program; empty keeps ours
+  std::string lang = {};          // LANG, with LC_ALL and LC_CTYPE unset; empty keeps ours
 };
 
 using Wait = std::chrono::milliseconds;
@@ -60,6 +62,7 @@ class PtySession {
   Cell cell(int r, int c);
   std::string screen();  // every row, for failure messages
   bool cursor_visible();
+  std::pair<int, int> cursor_position();  // row, column
   int cursor_shape();        // VTERM_PROP_CURSORSHAPE_*
   bool cursor_ever_hidden();  // since the start
   bool title_ever_set();

@@ -43,11 +43,13 @@ TEST(Tanglenote, DialogueWithTwoArguments) {
   EXPECT_TRUE(appear_in_order(
       r.console,
       {"Press any key to continue. ", kBanner, kBannerEnd,
-       "1234\nDo you want to encode (E), or decode (D) a message? e\n"
+       "Do you want to encode (E), or decode (D) a message? e\n"
        "Do you want to print the encoded message also? (Y or N) n\n"
        "Hi\r\n"}));
   EXPECT_EQ(r.console.find("file? (Y or N)"), std::string::npos);
   EXPECT_EQ(r.console.find("keyboard (K)?"), std::string::npos);
+  EXPECT_EQ(r.console.find("1234"), std::string::npos) << "the key is a secret";
+  EXPECT_EQ(r.console.find("confirm"), std::string::npos) << "a script is not asked twice";
 }
 
 TEST(Tanglenote, DialogueWithOneArgumentAndDecoding) {
@@ -57,7 +59,7 @@ TEST(Tanglenote, DialogueWithOneArgumentAndDecoding) {
   RunResult r = tanglenote(dir, {"in.enc"}, kOpening + "77\ndy" + "plain.txt\n" + "n");
   EXPECT_EQ(r.status, 0) << r.console;
   EXPECT_TRUE(appear_in_order(
-      r.console, {"77\nDo you want to encode (E), or decode (D) a message? d\n"
+      r.console, {"(less than 32768).\nDo you want to encode (E), or decode (D) a message? d\n"
                   "Do you want to put the decoded message in a file? (Y or N) y\n"
                   "Enter a file name (including path, if needed)\n"
                   "to receive the message.\n"
