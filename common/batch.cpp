@@ -73,7 +73,7 @@ void run_batch(Program& program, const CommandLine& line) {
   if (int error = open_missing_standard_streams())
     abort_with("Cannot open %s!!  Program aborted.", "/dev/null", reason(error));
   console_open_batch(program.id.name);
-  Session& s = start_session();
+  Session& s = start_session({});  // nothing is echoed
 
   const std::vector<std::string>& operands = line.operands;
   bool from_stdin = operands.empty() || operands[0] == "-";
@@ -96,7 +96,7 @@ void run_batch(Program& program, const CommandLine& line) {
   build_pairs(program.code);
   open_streams(s, line, to_stdout, from_stdin, program);
 
-  std::string_view text;
-  while (read_file_text(s, text, false)) write_text(s, program.code, text);
+  LineText text;
+  while (read_file_text(s, text)) write_text(s, program.code, text);
   finish(s);
 }

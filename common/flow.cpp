@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "console.hpp"
@@ -11,6 +12,7 @@
 #include "screens.hpp"
 #include "session.hpp"
 #include "streams.hpp"
+#include "text_bytes.hpp"
 
 namespace {
 
@@ -33,13 +35,6 @@ std::string filled(std::string_view format, std::string_view name) {
 
 }  // namespace
 
-Session& start_session() {
-  static Session session;
-  active = &session;
-  console_set_abort_hook(on_abort);
-  return session;
-}
-
 std::string reason(int error) {
   if (error == 0) return {};
   std::string text = "(";
@@ -53,6 +48,27 @@ void abort_with(std::string_view format, std::string_view name, std::string_view
   if (active && active->output_begun && !active->output_whole)
     (message += '\n') += filled("%s holds only the text before the failure.", active->output_name);
   console_abort(message);
+}
+
+namespace {
+
+// The new-handler. Whatever could not be held, nothing more can be allocated
+// to say so: the message is written from its pieces.
+[[noreturn]] void out_of_memory() {
+  const char* message = "Out of memory!!  Program aborted.";
+  if (active && active->output_begun && !active->output_whole)
+    console_abort_unbuffered({message, "\n", active->output_name, " holds only the text before the failure."});
+  console_abort_unbuffered({message});
+}
+
+}  // namespace
+
+Session& start_session(LineReader::Echo echo) {
+  static Session session(std::move(echo));
+  active = &session;
+  console_set_abort_hook(on_abort);
+  std::set_new_handler(out_of_memory);
+  return session;
 }
 
 void check_write(const OutputStream& stream, std::string_view name) {
@@ -153,34 +169,34 @@ void settle(Session& s, const Program& program, std::string_view word, int argc,
 
 }  // namespace
 
-bool read_file_text(Session& s, std::string_view& text, bool echo) {
-  bool got = next_file_lines(s.input_stream, s.file_line);
-  if (echo) put_text(s.file_line.echo);
-  if (!got) {
-    if (s.input_stream.read_failed())
-      abort_with("Cannot read %s!!  Program aborted.", s.input_name, reason(s.input_stream.error()));
-    return false;
-  }
-  if (echo) put_char('\n');
-  text = s.file_line.text;
-  return true;
+bool read_file_text(Session& s, LineText& text) {
+  if (s.file_text.next(text)) return true;
+  if (s.input_stream.read_failed())
+    abort_with("Cannot read %s!!  Program aborted.", s.input_name, reason(s.input_stream.error()));
+  return false;
 }
 
 namespace {
 
-// One typed line, echoed as it is typed. False at the end of the keys.
-bool read_key_text(std::string& line) {
-  if (!collect_line([] { return read_key_echo(); }, [](char) {}, line)) return false;
-  put_char('\n');
-  return true;
+// One typed line, echoed as it is typed, then a line end unless the key
+// that ended the line showed one. False at the end of the keys.
+bool read_key_text(LineEdit& typed, LineText& text) {
+  int last = -1;  // the line's last key; -1 when it had none
+  bool got = collect_line(
+      [&last] {
+        int key = read_key_echo();
+        if (key >= 0) last = key;
+        return key;
+      },
+      typed);
+  if (last >= 0 && last != kLineFeed) put_char('\n');
+  text = {typed.line, 1};
+  return got;
 }
 
-// The next text to translate: file lines, or one typed line kept in typed.
-bool read_text(Session& s, std::string& typed, std::string_view& text) {
-  if (s.input_from_file) return read_file_text(s, text, true);
-  if (!read_key_text(typed)) return false;
-  text = typed;
-  return true;
+// The next text to code: file lines, or one typed line.
+bool read_text(Session& s, LineText& text) {
+  return s.input_from_file ? read_file_text(s, text) : read_key_text(s.typed, text);
 }
 
 // The file gets each piece before the printer. Pieces stay small while both
@@ -205,35 +221,59 @@ void write_line(Session& s, std::string_view bytes) {
 }  // namespace
 
 // A single output gets the coded text straight into its buffer.
-void write_text(Session& s, const LineCode& code, std::string_view text) {
+void write_text(Session& s, const LineCode& code, const LineText& text) {
   s.any_line = true;
-  size_t room = coded_room(text.size());
+  size_t room = coded_room(text.bytes.size(), text.most_line_ends);
   if (s.output_to_file && s.output_to_printer) {
     if (s.coded.size() < room) s.coded.resize(room);
-    write_line(s, {s.coded.data(), code_lines(code, text, s.coded.data())});
+    Coded coded = code_lines(code, text.bytes, s.coded.data());
+    s.left_out += coded.left_out;
+    write_line(s, {s.coded.data(), coded.size});
     return;
   }
   OutputStream& out = s.output_to_file ? s.output_stream : s.printer_stream;
-  out.commit(code_lines(code, text, out.room(room)));
+  Coded coded = code_lines(code, text.bytes, out.room(room));
+  s.left_out += coded.left_out;
+  out.commit(coded.size);
   check_write(out, s.output_to_file ? std::string_view(s.output_name) : "printer");
 }
 
+namespace {
+
+// What a user should know of a run that ended well: an input file whose
+// text stopped short of its end, and bytes no code could carry.
+void print_end_notes(const Session& s) {
+  if (s.file_text.stopped_before_the_end())
+    print_formatted("Note: the text of %s ended at a Ctrl-Z byte; what follows it was not read.\n",
+                    s.input_name);
+  if (s.left_out == 1)
+    print_formatted("Note: 1 character was left out (only printable characters can be encoded); "
+                    "text after it on the same line may not decode back.\n");
+  else if (s.left_out > 1)
+    print_formatted("Note: %s characters were left out (only printable characters can be encoded); "
+                    "text after them on the same line may not decode back.\n",
+                    std::to_string(s.left_out));
+}
+
+}  // namespace
+
 void finish(Session& s) {
   if (s.output_to_file) {
-    if (s.file_end_marker) s.output_stream.put(26);
+    if (s.file_end_marker) s.output_stream.put(kCtrlZ);
     if (!s.output_stream.close())
       abort_with("Cannot write to %s!!  Program aborted.", s.output_name, reason(s.output_stream.error()));
     s.output_whole = true;
   }
   // The job goes to the spooler whole or not at all; with no line it would be a blank page.
   if (s.output_to_printer && s.any_line) {
-    s.printer_stream.put(12);
+    s.printer_stream.put(kFormFeed);
     s.printer_stream.deliver();
     check_write(s.printer_stream, "printer");
     console_hand_over();  // Ctrl-C and Ctrl-\ reach the spooler and us while it works
     if (!s.spooler.print(s.printer_stream.fd()))
       abort_with("Cannot write to %s!!  Program aborted.", "printer", s.spooler.complaint());
   }
+  print_end_notes(s);
   console_exit(0);
 }
 
@@ -252,7 +292,7 @@ void run_program(Program& program, int argc, char** argv) {
   if (int error = open_missing_standard_streams())
     abort_with("Cannot open %s!!  Program aborted.", "/dev/null", reason(error));
   console_open();
-  Session& session = start_session();
+  Session& session = start_session(put_text);
 
   RandomGenerator rng;
   show_notice_page();
@@ -264,8 +304,7 @@ void run_program(Program& program, int argc, char** argv) {
 
   // Lines are coded and written a run at a time: the outputs get the same
   // bytes in the same order, in fewer and larger pieces.
-  std::string typed;
-  std::string_view text;
-  while (read_text(session, typed, text)) write_text(session, program.code, text);
+  LineText text;
+  while (read_text(session, text)) write_text(session, program.code, text);
   finish(session);
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "words.hpp"
+#include "text_bytes.hpp"
 
 void build_pairs(LineCode& code) {
   code.pairs.resize(65536);
@@ -20,7 +20,7 @@ void build_pairs(LineCode& code) {
 void use_unix_line_ends(LineCode& code) {
   uint8_t kept = 0;
   for (uint8_t i = 0; i < code.line_end_size; ++i)
-    if (code.line_end[i] != '\r') code.line_end[kept++] = code.line_end[i];
+    if (code.line_end[i] != kReturn) code.line_end[kept++] = code.line_end[i];
   code.line_end_size = kept;
 }
 
@@ -30,17 +30,18 @@ namespace {
 // the first such byte is coded too, and the bytes after it are written over.
 // A word starts at an even place, so that each pair takes the even map first.
 template <bool kPrintableOnly>
-size_t code_lines_as(const LineCode& code, std::string_view text, char* out) {
+Coded code_lines_as(const LineCode& code, std::string_view text, char* out) {
   const ByteMap* maps[2] = {&code.even, &code.odd};
   const uint16_t* pairs = code.pairs.data();
   const char* p = text.data();
   const char* const end = p + text.size();
   const char* line = p;  // where the current line began
   char* o = out;
+  size_t left_out = 0;
   for (;;) {
     while (pairs && ((p - line) & 1) == 0 && end - p >= 8) {
       uint64_t w = load_word(p);
-      uint64_t stops = kPrintableOnly ? bytes_unprintable(w) : bytes_equal(w, 13);
+      uint64_t stops = kPrintableOnly ? unprintable_bytes(w) : line_end_bytes(w);
       for (int k = 0; k < 8; k += 2) {
         uint16_t key;
         std::memcpy(&key, p + k, 2);
@@ -57,22 +58,26 @@ size_t code_lines_as(const LineCode& code, std::string_view text, char* out) {
       break;
     }
     if (p == end) break;
-    unsigned char c = static_cast<unsigned char>(*p++);
-    if (c == 13) {
+    const size_t place = static_cast<size_t>(p - line) & 1;
+    const char c = *p++;
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (is_line_end(c)) {  // an LF here is alone: a pair's goes with its CR
       std::memcpy(o, code.line_end, sizeof code.line_end);
       o += code.line_end_size;
-      if (p != end && *p == 10) ++p;  // the LF that joins the next line
+      if (c == kReturn && p != end && *p == kLineFeed) ++p;
       line = p;
-    } else if (!kPrintableOnly || (c >= 32 && c <= 126)) {
-      *o++ = (*maps[static_cast<size_t>(p - 1 - line) & 1])[c];
+    } else if (!kPrintableOnly || is_printable(b)) {
+      *o++ = (*maps[place])[b];
+    } else {
+      ++left_out;
     }
   }
-  return static_cast<size_t>(o - out);
+  return {static_cast<size_t>(o - out), left_out};
 }
 
 }  // namespace
 
-size_t code_lines(const LineCode& code, std::string_view text, char* out) {
+Coded code_lines(const LineCode& code, std::string_view text, char* out) {
   return code.printable_only ? code_lines_as<true>(code, text, out)
                              : code_lines_as<false>(code, text, out);
 }

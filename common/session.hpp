@@ -11,6 +11,7 @@
 #include "streams.hpp"
 
 struct Session {
+  explicit Session(LineReader::Echo echo) : file_text(input_stream, std::move(echo)) {}
   bool output_to_file = false;     // the result goes to output_stream
   bool output_to_printer = false;  // the result goes to printer_stream, then the spooler
   bool input_from_file = false;    // the text comes from input_stream, else the keyboard
@@ -21,16 +22,19 @@ struct Session {
   OutputStream printer_stream;     // the spool file that holds the job until the end
   Spooler spooler;
   InputStream input_stream;
-  FileLine file_line;              // the input file's current line
+  LineReader file_text;            // the input file's lines, echoed as read in the dialogue
+  LineEdit typed;                  // the typed line
   std::vector<char> coded;         // the coded text, while both outputs take it in turns
   bool output_begun = false;       // the output file was emptied for the text
   bool output_whole = false;       // it holds the whole text and its end marker
   bool any_line = false;           // a line was written: there is a job to print
+  size_t left_out = 0;             // bytes not written for want of a code
 };
 
-// The run's session: an abort or an ending signal from here on leaves the
+// The run's session, its input file echoed through echo (none when empty):
+// an abort, an ending signal or a lack of memory from here on leaves the
 // outputs as the abort rules say.
-Session& start_session();
+Session& start_session(LineReader::Echo echo);
 
 // The system's reason for a failure, as a line of its own.
 std::string reason(int error);
@@ -54,11 +58,11 @@ void check_not_output(const Session& s, int fd);
 // Everything is settled: the output file is emptied for the text.
 void begin_output(Session& s);
 
-// The next text from the input file: one line, or a run of lines joined by
-// the LF after each CR; echoed when echo is set. False at the end of the text.
-bool read_file_text(Session& s, std::string_view& text, bool echo);
+// The next text from the input file: one line, or a run of lines. False at
+// the end of the text.
+bool read_file_text(Session& s, LineText& text);
 // Codes the text and writes it to each output.
-void write_text(Session& s, const LineCode& code, std::string_view text);
+void write_text(Session& s, const LineCode& code, const LineText& text);
 // The end of the text: the end markers, the outputs closed, the print job
-// handed over, status 0.
+// handed over, the notes, status 0.
 [[noreturn]] void finish(Session& s);

@@ -7,6 +7,7 @@
 #include "number.hpp"
 #include "session.hpp"
 #include "streams.hpp"
+#include "text_bytes.hpp"
 
 const ProgramId kTanglenote = {"tanglenote", "1.0", "Encode or decode text with a key number.",
                                OwnOptions::key};
@@ -122,22 +123,10 @@ LineCode make_line_code(const EncoderTables& tables, bool decoding) {
   }
   code.printable_only = true;
   // The CR and the LF stored after it are not printable: the line is framed anew.
-  code.line_end[0] = '\r';
-  code.line_end[1] = '\n';
+  code.line_end[0] = kReturn;
+  code.line_end[1] = kLineFeed;
   code.line_end_size = 2;
   return code;
-}
-
-void translate_line(const EncoderTables& tables, bool decoding, std::string_view line,
-                    std::string& out) {
-  const CharTable& even = decoding ? tables.even_decode : tables.even_encode;
-  const CharTable& odd = decoding ? tables.odd_decode : tables.odd_encode;
-  for (size_t i = 0; i < line.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(line[i]);
-    if (c < 32 || c > 126) continue;  // skipped, but its place counts
-    out += static_cast<char>((i % 2 == 0 ? even : odd)[c - 31] + 31);
-  }
-  out += "\r\n";
 }
 
 Encoder::Encoder()

@@ -5,6 +5,7 @@
 
 #include "answer_key.hpp"
 #include "console.hpp"
+#include "text_bytes.hpp"
 
 const ProgramId kTangleword = {"tangleword", "1.1", "Make a cryptogram puzzle from text.",
                                OwnOptions::seed};
@@ -77,8 +78,8 @@ LineCode make_line_code(const LetterMap& letter_map) {
   std::copy(mapped.begin(), mapped.end(), code.even.begin());
   code.odd = code.even;  // wherever a byte stands
   // The CR and the two LF bytes stored after it, which the map leaves as they are.
-  code.line_end[0] = '\r';
-  code.line_end[1] = code.line_end[2] = '\n';
+  code.line_end[0] = kReturn;
+  code.line_end[1] = code.line_end[2] = kLineFeed;
   code.line_end_size = 3;
   return code;
 }

@@ -120,6 +120,25 @@ TEST_P(Batch, NamesThatBeginWithADash) {
   EXPECT_EQ(dir.read("-dialogue"), expected);
 }
 
+TEST_P(Batch, TheInputsLineRulesAndNotesAsInTheDialogue) {
+  // LF, CR and CR LF line ends, and a last line without one, give the same result.
+  dir.write("lf.txt", "Dear diary,\nToday was fine: 3 cups of tea & 1 walk.\n\rTHE END?");
+  EXPECT_EQ(coded({"lf.txt"}).output, dialogue_result());
+  // The notes go to standard error after the program's name; the result alone to standard output.
+  std::string name = flavour.name;
+  dir.write("notes.txt", "tab\there\r\nend\r\n\x1anot read\r\n");
+  RunResult r = coded({"notes.txt"});
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_TRUE(appear_in_order(
+      r.console, {name + ": Note: the text of notes.txt ended at a Ctrl-Z byte; what follows it was not read.\n"}));
+  EXPECT_EQ(r.console.find(name + ": Note: 1 character was left out") != std::string::npos,
+            name == "tanglenote");
+  EXPECT_EQ(r.output.find("Note"), std::string::npos);
+  RunResult piped = coded({}, dir.read("notes.txt"));
+  EXPECT_EQ(piped.output, r.output);
+  EXPECT_TRUE(appear_in_order(piped.console, {name + ": Note: the text of standard input ended at a Ctrl-Z"}));
+}
+
 TEST_P(Batch, UnixTextHasLfLineEndsAndNoCtrlZ) {
   std::string expected = dialogue_result();
   for (const char* option : {"-u", "--unix-text"}) {

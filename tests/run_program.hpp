@@ -35,6 +35,8 @@ struct RunOptions {
   std::vector<std::string> env = {};   // NAME=value, set for the program
   // Runs beside the program, given its process id, while its output is read.
   std::function<void(pid_t)> during = nullptr;
+  // Largest address space the program may take (as ulimit -v); none when empty.
+  std::optional<size_t> memory_limit = std::nullopt;
   Stdout stdout_is = Stdout::console;
   bool no_terminal = false;  // a session of its own: no controlling terminal to open
 };

@@ -194,7 +194,6 @@ TEST_P(RealSpooler, BatchModePrintsOnTheQueueItNames) {
   r = run_program(GetParam().path,
                   {{GetParam().code, "-P", queue, "in.txt"}, {}, dir.path(), {}, {}, settings});
   ASSERT_EQ(r.status, 0) << r.console;
-  EXPECT_EQ(r.console, "");
   EXPECT_TRUE(printed() == file.substr(0, file.size() - 1) + "\f");
 }
 
