@@ -9,7 +9,14 @@
 #include "terminal.hpp"
 
 namespace {
-void (*abort_hook)() = nullptr;  // run before every abnormal end
+
+struct Ending {
+  void (*abort_hook)() = nullptr;  // run before every abnormal end
+  bool under_way = false;          // an abnormal end has begun: a signal now changes nothing
+};
+
+Ending ending;
+
 }  // namespace
 
 void console_open() {
@@ -17,9 +24,16 @@ void console_open() {
   screen_open();
 }
 
-void console_set_abort_hook(void (*hook)()) { abort_hook = hook; }
+void console_set_abort_hook(void (*hook)()) { ending.abort_hook = hook; }
+
+bool console_signal_pending() { return terminal.ending_signal != 0; }
+
+void console_check_signal() {
+  if (terminal.ending_signal != 0 && !ending.under_way) end_by_signal(terminal.ending_signal);
+}
 
 void console_exit(int status) {
+  console_check_signal();
   if (!screen.utf8.empty()) drop_held_utf8();
   flush_output();
   give_terminal_back();
@@ -27,17 +41,22 @@ void console_exit(int status) {
 }
 
 void console_abort(std::string_view message) {
+  console_check_signal();  // what failed was cut short by the signal
+  ending.under_way = true;
   if (screen.column != 0) put_char('\n');
   put_text(message);
   put_char('\n');
   flush_output();
-  if (abort_hook) abort_hook();
+  if (ending.abort_hook) ending.abort_hook();
   console_exit(1);
 }
 
 void end_by_signal(int sig) {
-  if (abort_hook) abort_hook();
+  ending.under_way = true;
+  if (!screen.utf8.empty()) drop_held_utf8();
+  if (screen.column != 0) put_char('\n');
   flush_output();
+  if (ending.abort_hook) ending.abort_hook();
   give_terminal_back();
   raise_default(sig);
   std::_Exit(128 + sig);

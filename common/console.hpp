@@ -17,6 +17,12 @@ void console_set_abort_hook(void (*hook)());
 [[noreturn]] void console_exit(int status);
 // Prints the message on a line of its own, runs the abort hook, exits 1.
 [[noreturn]] void console_abort(std::string_view message);
+// A signal that ends the run (Ctrl-C, Ctrl-\, SIGTERM, SIGHUP) is only
+// recorded when it comes; a read or write it cuts short gives up once it
+// sees it pending. The check then ends the run as an abort does, and by the
+// signal. The key waits, the write checks, every exit and abort check.
+bool console_signal_pending();
+void console_check_signal();
 
 // Never waits: 0 when no key is waiting, else the key (also kept in the slot).
 int key_pending();
@@ -31,6 +37,9 @@ void print_formatted(std::string_view format, std::string_view text = {});
 // One line, edited on a terminal (Tab completes file names); false (and
 // empty) at end of input.
 bool read_line(std::string& line);
+// A file name, read as read_line reads it; typed at a terminal, a name that
+// begins with "~/" is taken from the home directory.
+bool read_name(std::string& name);
 // 1 when a number was read, 0 when the line held no digit, -1 at end of input.
 int read_number(int16_t& value);
 

@@ -41,6 +41,7 @@ void deliver_outputs() {
 }
 
 void check_write(const OutputStream& stream, std::string_view name) {
+  console_check_signal();  // a long run with no key read ends here on Ctrl-C
   if (stream.failed()) abort_with("Cannot write to %s!!  Program aborted.", name);
 }
 
@@ -56,7 +57,7 @@ void settle(Session& s, const Program& program, std::string_view word, int argc,
     s.output_to_file = true;
     print_formatted("Enter a file name (including path, if needed)\n");
     print_formatted(program.texts.receive_line);
-    read_line(s.output_name);
+    read_name(s.output_name);
   }
 
   if (s.output_to_file) {
@@ -84,7 +85,7 @@ void settle(Session& s, const Program& program, std::string_view word, int argc,
     s.input_from_file = true;
     print_formatted("Enter the filename (including path, if needed)\n");
     print_formatted("of the input file.\n");
-    read_line(s.input_name);
+    read_name(s.input_name);
   }
 
   if (s.input_from_file) {

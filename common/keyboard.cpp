@@ -40,6 +40,16 @@ bool skip_special_key() {
   }
 }
 
+// Alt and a key arrive as ESC and a printable byte in the same read: one
+// key, and like the special keys it means nothing here.
+bool skip_alt_key() {
+  if (keyboard.in_pos == keyboard.in_len) return false;
+  unsigned char next = keyboard.in[keyboard.in_pos];
+  if (next < 0x20 || next > 0x7E || next == '[' || next == 'O') return false;
+  ++keyboard.in_pos;
+  return true;
+}
+
 // The next key: a byte, kNoKey when not waiting and nothing came, or
 // kEndOfInput when standard input has ended.
 int take_key(bool wait) {
@@ -47,7 +57,7 @@ int take_key(bool wait) {
     if (!have_byte(wait)) return keyboard.in_eof ? kEndOfInput : kNoKey;
     unsigned char c = keyboard.in[keyboard.in_pos++];
     if (terminal.keys_from_tty) {
-      if (c == 27 && skip_special_key()) continue;
+      if (c == 27 && (skip_alt_key() || skip_special_key())) continue;
       return c;
     }
     // A script's line end, LF, CR or CR LF, is one Enter.
@@ -64,16 +74,41 @@ int take_key(bool wait) {
 
 }  // namespace
 
+Woken wait_for_input(int timeout_ms) {
+  for (;;) {
+    console_check_signal();
+    // The handlers write to the wake pipe, so a signal that comes just
+    // before the wait still ends it.
+    pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal.wake_fd, POLLIN, 0}};
+    int r = poll(p, terminal.wake_fd >= 0 ? 2 : 1, timeout_ms);
+    if (r < 0 && errno == EINTR) continue;
+    if (r == 0) return Woken::timeout;
+    if (r < 0) return Woken::input;  // the read reports what is wrong
+    if (p[1].revents != 0) {
+      clear_wake();
+      console_check_signal();
+      if (terminal.resumed) {
+        terminal.resumed = 0;
+        return Woken::resume;
+      }
+    }
+    if (p[0].revents != 0) return Woken::input;
+  }
+}
+
 bool fill(bool wait, int timeout_ms) {
   Keyboard& k = keyboard;
+  console_check_signal();
   if (k.in_eof) return false;
   if (k.in_pos == k.in_len) k.in_pos = k.in_len = 0;
-  if (!wait || timeout_ms >= 0) {
+  if (!wait) {
     pollfd p{STDIN_FILENO, POLLIN, 0};
-    int r;
-    do r = poll(&p, 1, wait ? timeout_ms : 0);
-    while (r < 0 && errno == EINTR);
-    if (r <= 0) return false;
+    if (poll(&p, 1, 0) <= 0) return false;
+  } else {
+    Woken w;
+    while ((w = wait_for_input(timeout_ms)) == Woken::resume) {
+    }
+    if (w == Woken::timeout) return false;
   }
   if (k.in_len == sizeof k.in) {
     std::memmove(k.in, k.in + k.in_pos, k.in_len - k.in_pos);
@@ -82,8 +117,13 @@ bool fill(bool wait, int timeout_ms) {
   }
   for (;;) {
     ssize_t n = ::read(STDIN_FILENO, k.in + k.in_len, sizeof k.in - k.in_len);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      console_check_signal();
+      continue;
+    }
     if (n <= 0) {
+      // A terminal in raw mode reads nothing, or EIO, only once it hung up.
+      if (terminal.keys_from_tty && (n == 0 || errno == EIO)) keys_hung_up();
       k.in_eof = true;
       return false;
     }
@@ -93,6 +133,11 @@ bool fill(bool wait, int timeout_ms) {
 }
 
 void keyboard_ended() { console_abort("Keyboard input ended!!  Program aborted."); }
+
+void keys_hung_up() {
+  if (terminal.hangup_ignored) keyboard_ended();
+  end_by_signal(SIGHUP);
+}
 
 // ---- the operations --------------------------------------------------------
 
@@ -125,7 +170,6 @@ int read_key_echo() {
     if (k == kEndOfInput) return kEndOfInput;
   }
   if (k == 26) return kEndOfInput;
-  if (k == 3 && terminal.keys_from_tty) end_by_signal(SIGINT);
   put_char(k);  // CR returns to column 0, BS steps back without erasing
   return k;
 }

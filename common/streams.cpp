@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "console.hpp"
+
 extern char** environ;
 
 namespace {
@@ -80,13 +82,14 @@ void OutputStream::flush() {
   length_ = 0;
   while (size > 0 && !failed_) {
     ssize_t n = ::write(fd_, data, size);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR && !console_signal_pending()) continue;
     if (n <= 0) {
       failed_ = true;
       break;
     }
     data += n;
     size -= static_cast<size_t>(n);
+    if (size > 0 && console_signal_pending()) failed_ = true;  // a blocked write cut short
   }
 }
 
@@ -97,9 +100,10 @@ bool OutputStream::close() {
   fd_ = -1;
   if (spooler_ > 0) {
     int status = 0;
-    while (waitpid(spooler_, &status, 0) < 0 && errno == EINTR) {
+    pid_t done;
+    while ((done = waitpid(spooler_, &status, 0)) < 0 && errno == EINTR && !console_signal_pending()) {
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed_ = true;
+    if (done != spooler_ || !WIFEXITED(status) || WEXITSTATUS(status) != 0) failed_ = true;
     spooler_ = -1;
   }
   return !failed_;
@@ -126,7 +130,7 @@ bool InputStream::refill() {
   if (fd_ < 0 || read_failed_) return false;
   for (;;) {
     ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR && !console_signal_pending()) continue;
     if (n < 0) read_failed_ = true;
     if (n <= 0) return false;
     position_ = 0;

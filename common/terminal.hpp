@@ -10,14 +10,20 @@ enum KeyMode : int { kOriginalMode = 0, kRawMode = 1, kLineMode = 2 };
 struct Terminal {
   bool keys_from_tty = false;    // stdin is a terminal: raw keys, escape sequences
   bool screen_on_tty = false;    // stdout is a terminal: control sequences allowed
+  bool hangup_ignored = false;   // SIGHUP was ignored at start (nohup): a hang-up ends the keys
   termios original{};            // settings found at start, given back at every exit
-  termios raw_mode{};            // single keys: no echo, no line editing, no signal keys
+  termios raw_mode{};            // single keys: no echo, no line editing; Ctrl-C and Ctrl-\ still signal
   termios line_mode{};           // read_line: the terminal's own editing and echo
+  int wake_fd = -1;              // read end of the pipe the handlers write to, so waits wake
+  int wake_write_fd = -1;        // its write end
   volatile sig_atomic_t mode = kOriginalMode;  // what to reapply on resume
   volatile sig_atomic_t cursor_shaped = 0;     // show_cursor changed the shape
   volatile sig_atomic_t scroll_limited = 0;    // a 25-row scroll region is set
   volatile sig_atomic_t resized = 1;           // the size must be queried again
   volatile sig_atomic_t colour_lost = 0;       // a resume reset the colours
+  volatile sig_atomic_t resumed = 0;           // a resume came: a line being edited is redrawn
+  volatile sig_atomic_t ending_signal = 0;     // the first signal that ends the run, not yet acted on
+  volatile sig_atomic_t given_back = 0;        // restored for good: nothing takes the terminal again
 };
 
 extern Terminal terminal;
@@ -27,8 +33,11 @@ void terminal_open();
 void set_mode(KeyMode mode);
 // Replaces line_mode where a stop and continue cannot see it half written.
 void set_line_mode(const termios& t);
-// Async-signal-safe: default colours, cursor and scroll region, original settings.
+// Async-signal-safe and idempotent: default colours, cursor and scroll
+// region, original settings; a later stop or continue cannot undo it.
 void give_terminal_back();
+// Empties the wake pipe once a wait has seen it.
+void clear_wake();
 // Raises sig with its default action, which may end the process.
 void raise_default(int sig);
 // Ends the run as the signal would, after the abort hook and the terminal's
