@@ -114,6 +114,7 @@ bool fill(bool wait, int timeout_ms) {
     std::memmove(k.in, k.in + k.in_pos, k.in_len - k.in_pos);
     k.in_len -= k.in_pos;
     k.in_pos = 0;
+    if (k.in_len == sizeof k.in) return false;  // no room: the caller takes bytes first
   }
   for (;;) {
     ssize_t n = ::read(STDIN_FILENO, k.in + k.in_len, sizeof k.in - k.in_len);
@@ -122,8 +123,13 @@ bool fill(bool wait, int timeout_ms) {
       continue;
     }
     if (n <= 0) {
-      // A terminal in raw mode reads nothing, or EIO, only once it hung up.
-      if (terminal.keys_from_tty && (n == 0 || errno == EIO)) keys_hung_up();
+      if (terminal.keys_from_tty) {
+        // A terminal reads nothing, or EIO, only once it hung up, but for
+        // Ctrl-D in line mode, where it still has its settings.
+        termios t;
+        if (n == 0 && terminal.mode == kLineMode && tcgetattr(STDIN_FILENO, &t) == 0) return false;
+        if (n == 0 || errno == EIO) keys_hung_up();
+      }
       k.in_eof = true;
       return false;
     }

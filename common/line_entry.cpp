@@ -152,37 +152,28 @@ bool read_edited_line(std::string& line) {
 }
 
 // The terminal's own line editing, byte for byte, where the editor cannot
-// be used. Keys typed ahead in raw mode come first, shown as they are taken.
+// be used. Keys typed ahead in raw mode come first; they are shown as taken.
 bool read_terminal_line(std::string& line) {
-  bool ended = false;
-  while (!ended && keyboard.in_pos < keyboard.in_len) {
+  flush_output();
+  while (fill(false)) {
+  }
+  size_t typed_ahead = keyboard.in_len - keyboard.in_pos;  // not echoed yet
+  set_mode(kLineMode);
+  bool got = false, ended = false;
+  while (!ended && have_byte(true)) {
     char c = static_cast<char>(keyboard.in[keyboard.in_pos++]);
+    got = true;
     ended = c == '\r' || c == '\n';
     if (!ended) line += c;
+    if (typed_ahead > 0) {
+      --typed_ahead;
+      put_char(ended ? '\n' : c);
+    }
   }
-  put_text(line);
-  if (ended) put_char('\n');
+  if (!got) put_char('\n');  // Ctrl-D on an empty line
   flush_output();
-  set_mode(kLineMode);
-  bool got = ended || !line.empty();
-  while (!ended) {
-    char bytes[512];
-    if (wait_for_input(-1) != Woken::input) continue;
-    ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
-    if (n < 0 && errno == EINTR) continue;
-    termios t;
-    // Ctrl-D reads nothing too; only a hung-up terminal also has no settings.
-    if ((n < 0 && errno == EIO) || (n == 0 && tcgetattr(STDIN_FILENO, &t) != 0)) keys_hung_up();
-    if (n <= 0) break;
-    got = true;
-    std::string_view piece(bytes, static_cast<size_t>(n));
-    ended = piece.back() == '\n';
-    if (ended) piece.remove_suffix(1);
-    line += piece;
-  }
   set_mode(kRawMode);
   screen.column = 0;
-  if (!got) put_char('\n');
   return got;
 }
 

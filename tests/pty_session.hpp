@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -33,6 +34,9 @@ struct PtyOptions {
   std::filesystem::path cwd;      // working directory; empty for the current one
   int rows = 25;
   int columns = 80;
+  std::vector<std::string> env = {};  // NAME=value for the program, over TERM=xterm-256color and LANG=C.UTF-8
+  std::vector<int> ignored = {};      // signals the program starts with ignored, as under nohup
+  std::optional<size_t> file_size_limit = std::nullopt;  // the largest file it may write
 };
 
 using Wait = std::chrono::milliseconds;
@@ -51,8 +55,9 @@ class PtySession {
   bool wait_for(std::string_view text, int row = -1, Wait timeout = kWait);
   // Waits until the terminal is (or is not) in canonical mode.
   bool wait_for_canonical(bool canonical, Wait timeout = kWait);
-  // Waits until a line entry has the terminal: the line editor keeps the
-  // signal keys, which single-key reading turns off.
+  // Waits until the line editor has the terminal: single keys without the
+  // terminal's line editing, but with its suspend key, which single-key
+  // reading turns off.
   bool wait_for_line_entry(Wait timeout = kWait);
 
   std::string row(int r);
@@ -69,6 +74,14 @@ class PtySession {
 
   void type(std::string_view keys);  // as typed at the keyboard
   void signal(int sig);              // to the program
+  // Closes the terminal's far end, as a dropped connection does; the screen
+  // then stays as it was.
+  void hang_up();
+  // Whether the program is blocked in this system call now (SYS_openat, ...).
+  bool blocked_in(long syscall);
+  // Stops reading what the program writes, as a terminal that does not keep
+  // up; its writes block once the terminal's buffer is full.
+  void pause_reading(bool paused);
   pid_t pid() const { return pid_; }
   termios settings() const;          // the terminal's settings now
   const termios& settings_before() const { return before_; }
@@ -78,6 +91,8 @@ class PtySession {
   int wait_exit(Wait timeout = kWait);
   // Writes a line to the terminal as the next program would, waits for it to show.
   bool print_after(std::string_view text);
+  // Writes to the terminal as another program (a shell) would.
+  void write_as_other(std::string_view text);
 
  private:
   void read_loop();
@@ -99,6 +114,7 @@ class PtySession {
   bool title_seen_ = false;
   int scrolled_off_ = 0;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> paused_{false};
   std::thread reader_;
 
   friend struct PtyCallbacks;

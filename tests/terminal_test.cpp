@@ -186,7 +186,7 @@ TEST(Terminal, TanglenoteScreensColoursAndDialogue) {
 
 // ---- every way out ---------------------------------------------------------
 
-enum class Stage { kDisplay, kLineEntry, kQuestion };
+enum class Stage { kNoticePage, kStartPage, kDisplay, kAfterBanner, kLineEntry, kQuestion };
 
 struct WayOut {
   const char* name;
@@ -197,15 +197,34 @@ struct WayOut {
   int status;
 };
 
+// A sanitizer's handler reports a crash, then aborts.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+constexpr int kCrashStatus = kSanitized ? 128 + SIGABRT : 128 + SIGSEGV;
+
 const WayOut kWaysOut[] = {
     {"NormalEnd", Stage::kQuestion, nullptr, 0, false, 0},
     {"Abort", Stage::kQuestion, nullptr, 0, true, 1},
-    {"CtrlCAtQuestion", Stage::kQuestion, "\x03", 0, false, 130},
+    // The terminal's interrupt and quit keys end the run at every wait.
+    {"CtrlCOnNoticePage", Stage::kNoticePage, "\x03", 0, false, 130},
+    {"CtrlCOnStartPage", Stage::kStartPage, "\x03", 0, false, 130},
+    {"CtrlCInDisplay", Stage::kDisplay, "\x03", 0, false, 130},
+    {"CtrlCAfterBanner", Stage::kAfterBanner, "\x03", 0, false, 130},  // tangleword: the seed wait
     {"CtrlCInLineEntry", Stage::kLineEntry, "\x03", 0, false, 130},
+    {"CtrlCAtQuestion", Stage::kQuestion, "\x03", 0, false, 130},
+    {"CtrlBackslashInDisplay", Stage::kDisplay, "\x1c", 0, false, 131},
+    {"CtrlBackslashAtQuestion", Stage::kQuestion, "\x1c", 0, false, 131},
     {"Sigint", Stage::kDisplay, "", SIGINT, false, 130},
     {"Sigterm", Stage::kDisplay, "", SIGTERM, false, 143},
+    {"SigtermInLineEntry", Stage::kLineEntry, "", SIGTERM, false, 143},
     {"Sighup", Stage::kDisplay, "", SIGHUP, false, 129},
-    {"Sigsegv", Stage::kDisplay, "", SIGSEGV, false, 128 + SIGSEGV},
+    // Any other signal that ends the program finds the terminal given back.
+    {"Sigusr1", Stage::kDisplay, "", SIGUSR1, false, 128 + SIGUSR1},
+    {"Sigxcpu", Stage::kQuestion, "", SIGXCPU, false, 128 + SIGXCPU},
+    {"Sigsegv", Stage::kDisplay, "", SIGSEGV, false, kCrashStatus},
 };
 
 void PrintTo(const WayOut& w, std::ostream* os) { *os << w.name; }
@@ -218,8 +237,20 @@ TEST_P(WaysOut, GiveTheTerminalBack) {
   dir.write("in.txt", "Some text.\r\n");
   PtySession s(f.path, {{way.missing_input ? "missing.txt" : "in.txt", "out.txt"}, dir.path()});
   switch (way.stage) {
+    case Stage::kNoticePage:
+      ASSERT_TRUE(s.wait_for("Press any key to continue. ")) << s.screen();
+      ASSERT_TRUE(s.wait_for_canonical(false));
+      break;
+    case Stage::kStartPage:
+      ASSERT_TRUE(s.wait_for("Press any key to continue. ")) << s.screen();
+      s.type("a");
+      ASSERT_TRUE(s.wait_for("PRESS ANY KEY TO START")) << s.screen();
+      break;
     case Stage::kDisplay:
       start_display(s);
+      break;
+    case Stage::kAfterBanner:
+      open_to_banner(s, f);
       break;
     case Stage::kLineEntry:
       reach_line_entry(s, f);
@@ -234,6 +265,9 @@ TEST_P(WaysOut, GiveTheTerminalBack) {
   EXPECT_EQ(s.wait_exit(), way.status) << s.screen();
   if (way.missing_input) {
     EXPECT_TRUE(s.wait_for("Cannot open missing.txt!!  Program aborted."));
+  }
+  if (kSanitized && way.sig == SIGSEGV) {
+    EXPECT_TRUE(s.wait_for("AddressSanitizer")) << s.screen();
   }
   expect_terminal_given_back(s);
 }
