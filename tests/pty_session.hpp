@@ -30,8 +30,8 @@ struct Cell {
 };
 
 struct PtyOptions {
-  std::vector<std::string> args;  // after the program's name
-  std::filesystem::path cwd;      // working directory; empty for the current one
+  std::vector<std::string> args = {};  // after the program's name
+  std::filesystem::path cwd = {};     // working directory; empty for the current one
   int rows = 25;
   int columns = 80;
   std::vector<std::string> env = {};  // NAME=value for the program, over TERM=xterm-256color and LANG=C.UTF-8

@@ -1,7 +1,11 @@
 // Both programs on a real (pseudo) terminal, as a person sees them: cells,
 // colours, the cursor and the terminal's settings, through a terminal emulator.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vterm.h>
 
 #include <chrono>
@@ -66,6 +70,21 @@ void reach_question(PtySession& s, const Flavour& f) {
   reach_line_entry(s, f);
   s.type("1234\r");
   ASSERT_TRUE(s.wait_for(f.question)) << s.screen();
+}
+
+// The dialogue of tanglenote with no arguments up to the input question,
+// encoding with key 1234 into out.enc and not printing.
+void answer_up_to_input_question(PtySession& s) {
+  reach_question(s, kTanglenote);
+  s.type("e");
+  ASSERT_TRUE(s.wait_for("to put the encoded message in a file? (Y or N) ")) << s.screen();
+  s.type("y");
+  ASSERT_TRUE(s.wait_for("to receive the message.")) << s.screen();
+  ASSERT_TRUE(s.wait_for_line_entry());
+  s.type("out.enc\r");
+  ASSERT_TRUE(s.wait_for("print the encoded message also? (Y or N) ")) << s.screen();
+  s.type("n");
+  ASSERT_TRUE(s.wait_for("the keyboard (K)? ")) << s.screen();
 }
 
 // The terminal as the shell gets it back: its settings, a visible cursor of
@@ -279,6 +298,134 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
+// ---- Ctrl-C while no key is read --------------------------------------------
+
+// Work that reads no key can take long: opening a pipe nobody writes to yet,
+// reading one that brings nothing, echoing a long file to a terminal that
+// does not keep up. Ctrl-C ends the run there too.
+enum class Work { kOpening, kReading, kEchoing };
+
+struct BlockedWork {
+  const char* name;
+  Work work;
+  long syscall;  // where the program waits when Ctrl-C comes
+};
+
+const BlockedWork kBlockedWork[] = {
+    {"OpeningAPipe", Work::kOpening, SYS_openat},
+    {"ReadingAPipe", Work::kReading, SYS_read},
+    {"EchoingToASlowTerminal", Work::kEchoing, SYS_writev},
+};
+
+void PrintTo(const BlockedWork& w, std::ostream* os) { *os << w.name; }
+
+class CtrlCDuringWork : public ::testing::TestWithParam<BlockedWork> {};
+
+TEST_P(CtrlCDuringWork, EndsTheRun) {
+  if (!std::ifstream("/proc/self/syscall")) GTEST_SKIP() << "no /proc/PID/syscall to see the wait";
+  const BlockedWork& w = GetParam();
+  TempDir dir;
+  std::string input = w.work == Work::kEchoing ? "in.txt" : "in.fifo";
+  if (w.work == Work::kEchoing) {
+    std::string text;
+    while (text.size() < (4u << 20)) text += "A line of text that goes on for a while.\r\n";
+    dir.write("in.txt", text);
+  } else {
+    ASSERT_EQ(mkfifo((dir / "in.fifo").c_str(), 0600), 0);
+  }
+  PtySession s(TANGLEWORD_PATH, {{input, "out.txt"}, dir.path()});
+  reach_question(s, kTangleword);
+  if (HasFatalFailure()) return;
+  if (w.work == Work::kEchoing) s.pause_reading(true);
+  s.type(kTangleword.rest);
+  int writer = -1;
+  if (w.work == Work::kReading) {
+    // Open once the program waits to read, as a slow writer would.
+    ASSERT_TRUE(s.wait_until([&] {
+      writer = open((dir / "in.fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      return writer >= 0;
+    }));
+    ASSERT_EQ(write(writer, "first line\r\n", 12), 12);
+  }
+  EXPECT_TRUE(s.wait_until([&] { return s.blocked_in(w.syscall); })) << "not waiting there";
+  s.type("\x03");
+  s.pause_reading(false);
+  EXPECT_EQ(s.wait_exit(), 130) << s.screen();
+  expect_terminal_given_back(s);
+  if (writer >= 0) close(writer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, CtrlCDuringWork, ::testing::ValuesIn(kBlockedWork),
+                         [](const ::testing::TestParamInfo<BlockedWork>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// ---- signals and hang-ups mid-text ------------------------------------------
+
+// What out.enc holds of text typed or read with key 1234, before its end marker.
+std::string handed_over(const TempDir& dir, const std::string& text) {
+  dir.write("in.txt", text);
+  std::string whole = pipe_result(kTanglenote, dir, scripted_keys(kTanglenote));
+  return whole.substr(0, whole.size() - 1);
+}
+
+// Typed text, one whole line and one half typed: the run is ended there.
+void type_line_and_a_half(PtySession& s) {
+  answer_up_to_input_question(s);
+  if (::testing::Test::HasFatalFailure()) return;
+  s.type("k");
+  ASSERT_TRUE(s.wait_for("the keyboard (K)? k")) << s.screen();
+  s.type("first line\rhalf");
+  ASSERT_TRUE(s.wait_for("half")) << s.screen();
+}
+
+TEST(Terminal, SigtermMidTextKeepsWhatWasHandedOver) {
+  TempDir dir;
+  PtySession s(TANGLENOTE_PATH, {{}, dir.path()});
+  type_line_and_a_half(s);
+  if (HasFatalFailure()) return;
+  s.signal(SIGTERM);
+  EXPECT_EQ(s.wait_exit(), 143) << s.screen();
+  expect_terminal_given_back(s);
+  EXPECT_EQ(dir.read("out.enc"), handed_over(dir, "first line\r\n"));
+}
+
+TEST(Terminal, HangUpWhileTypingEndsAsSighup) {
+  TempDir dir;
+  PtySession s(TANGLENOTE_PATH, {{}, dir.path()});
+  type_line_and_a_half(s);
+  if (HasFatalFailure()) return;
+  s.hang_up();
+  EXPECT_EQ(s.wait_exit(), 129);
+  // No more text, no end marker.
+  EXPECT_EQ(dir.read("out.enc"), handed_over(dir, "first line\r\n"));
+}
+
+TEST(Terminal, SighupIgnoredAtStartStaysIgnored) {
+  TempDir dir;
+  PtySession s(TANGLENOTE_PATH, {.cwd = dir.path(), .ignored = {SIGHUP}});
+  start_display(s);
+  s.signal(SIGHUP);
+  s.type("*");
+  ASSERT_TRUE(s.wait_for(kTanglenote.line_prompt)) << s.screen();
+  ASSERT_TRUE(s.wait_for_line_entry());
+  // A hang-up is then the end of the keys.
+  s.hang_up();
+  EXPECT_EQ(s.wait_exit(), 1);
+}
+
+TEST(Terminal, FileSizeLimitIsAFailedWrite) {
+  TempDir dir;
+  dir.write("in.txt", std::string(3000, 'x') + "\r\n");
+  PtySession s(TANGLEWORD_PATH, {.args = {"in.txt", "out.txt"}, .cwd = dir.path(), .file_size_limit = 1000});
+  reach_question(s, kTangleword);
+  if (HasFatalFailure()) return;
+  s.type(kTangleword.rest);
+  EXPECT_EQ(s.wait_exit(), 1) << s.screen();
+  EXPECT_TRUE(s.wait_for("Cannot write to out.txt!!  Program aborted.")) << s.screen();
+  expect_terminal_given_back(s);
+}
+
 // ---- suspend and resume ------------------------------------------------------
 
 bool stopped(pid_t pid) {
@@ -446,19 +593,10 @@ TEST(Terminal, TypeAheadIsKeptAcrossModeChanges) {
 
 // ---- the line editor of the file-name prompts ------------------------------
 
-// The dialogue of tanglenote with no arguments up to the input-file prompt,
-// encoding with key 1234 into out.enc and not printing.
+// As answer_up_to_input_question, then to the input-file prompt.
 void answer_up_to_input_name(PtySession& s) {
-  reach_question(s, kTanglenote);
-  s.type("e");
-  ASSERT_TRUE(s.wait_for("to put the encoded message in a file? (Y or N) ")) << s.screen();
-  s.type("y");
-  ASSERT_TRUE(s.wait_for("to receive the message.")) << s.screen();
-  ASSERT_TRUE(s.wait_for_line_entry());
-  s.type("out.enc\r");
-  ASSERT_TRUE(s.wait_for("print the encoded message also? (Y or N) ")) << s.screen();
-  s.type("n");
-  ASSERT_TRUE(s.wait_for("the keyboard (K)? ")) << s.screen();
+  answer_up_to_input_question(s);
+  if (::testing::Test::HasFatalFailure()) return;
   s.type("f");
   ASSERT_TRUE(s.wait_for("of the input file.")) << s.screen();
   ASSERT_TRUE(s.wait_for_line_entry());
