@@ -488,7 +488,7 @@ TEST(Terminal, SpecialKeysAreNotText) {
   ASSERT_TRUE(s.wait_for("the keyboard (K)? ")) << s.screen();
   s.type("k");
   ASSERT_TRUE(s.wait_for("the keyboard (K)? k")) << s.screen();
-  s.type("AB\033[A\033OPC");
+  s.type("AB\033[A\033OP\033xC");  // an arrow, F1, Alt-x
   ASSERT_TRUE(s.wait_for("ABC")) << s.screen();
   s.type("\033");  // Esc on its own, nothing after it: a byte of text
   std::this_thread::sleep_for(100ms);
@@ -498,6 +498,20 @@ TEST(Terminal, SpecialKeysAreNotText) {
 
   dir.write("in.txt", "ABC\033\r\n");
   EXPECT_EQ(dir.read("puzzle.txt"), pipe_result(kTangleword, dir, "ab*R1234\nn"));
+}
+
+TEST(Terminal, AltKeyAnswersNothing) {
+  TempDir dir;
+  dir.write("in.txt", "Some text.\r\n");
+  PtySession s(TANGLENOTE_PATH, {{"in.txt", "out.enc"}, dir.path()});
+  reach_question(s, kTanglenote);
+  if (HasFatalFailure()) return;
+  s.type("\033d");  // Alt-d: neither Esc nor 'd' answers
+  s.type("e");
+  ASSERT_TRUE(s.wait_for("a message? e")) << s.screen();
+  s.type("n");
+  EXPECT_EQ(s.wait_exit(), 0) << s.screen();
+  EXPECT_EQ(dir.read("out.enc"), pipe_result(kTanglenote, dir, scripted_keys(kTanglenote)));
 }
 
 TEST(Terminal, SmallTerminalClipsAndRunsOn) {
@@ -604,20 +618,24 @@ void answer_up_to_input_name(PtySession& s) {
 
 TEST(LineEditor, TabCompletesTheInputFileName) {
   TempDir dir;
-  dir.write("unique-name-of-the-input.txt", "hello world\r\nsecond line\r\n");
-  dir.write("other.txt", "not this one\r\n");
+  std::filesystem::create_directory(dir / "a folder");
+  dir.write("a folder/unique name (of the input).txt", "hello world\r\nsecond line\r\n");
+  dir.write("a folder/other.txt", "not this one\r\n");
+  dir.write("another.txt", "not this one\r\n");
   {
     PtySession s(TANGLENOTE_PATH, {{}, dir.path()});
     answer_up_to_input_name(s);
-    s.type("uni\t");
-    ASSERT_TRUE(s.wait_for("unique-name-of-the-input.txt")) << s.screen();
+    s.type("a \t");  // the folder, with its '/'
+    ASSERT_TRUE(s.wait_for("a folder/")) << s.screen();
+    s.type("uni\t");  // the name as it is on disk, blanks and all
+    ASSERT_TRUE(s.wait_for("a folder/unique name (of the input).txt")) << s.screen();
     s.type("\r");
     EXPECT_EQ(s.wait_exit(), 0) << s.screen();
   }
   // The same text encoded with the same key over a pipe, the file named directly.
   RunResult reference = run_program(
       TANGLENOTE_PATH,
-      {{"unique-name-of-the-input.txt", "reference.enc"}, "ab*1234\nen", dir.path(), ""});
+      {{"a folder/unique name (of the input).txt", "reference.enc"}, "ab*1234\nen", dir.path(), ""});
   ASSERT_EQ(reference.status, 0) << reference.console;
   EXPECT_EQ(dir.read("out.enc"), dir.read("reference.enc"));
   EXPECT_EQ(dir.read("out.enc").size(), std::string("hello world\r\nsecond line\r\n\x1a").size());
@@ -640,6 +658,77 @@ TEST(LineEditor, EndOfInputOnAnEmptyLineIsReported) {
   ASSERT_TRUE(s.wait_for("Cannot open !!  Program aborted.")) << s.screen();
   EXPECT_EQ(s.wait_exit(), 1);
   EXPECT_TRUE(same_settings(s.settings_before(), s.settings()));
+}
+
+// A name typed at a terminal that begins with "~/" is in the home directory,
+// Tab completing there too.
+TEST(LineEditor, HomeDirectoryNames) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "home" / "notes");
+  dir.write("home/notes/day one.txt", "hello\r\n");
+  PtySession s(TANGLENOTE_PATH, {.cwd = dir.path(), .env = {"HOME=" + (dir / "home").string()}});
+  answer_up_to_input_name(s);
+  if (HasFatalFailure()) return;
+  s.type("~/notes/da\t");
+  ASSERT_TRUE(s.wait_for("~/notes/day one.txt")) << s.screen();
+  s.type("\r");
+  EXPECT_EQ(s.wait_exit(), 0) << s.screen();
+  dir.write("in.txt", "hello\r\n");
+  EXPECT_EQ(dir.read("out.enc"), pipe_result(kTanglenote, dir, scripted_keys(kTanglenote)));
+}
+
+// Where the editor cannot pass every byte, the terminal's own line editing
+// takes the name as typed.
+TEST(LineEditor, NonAsciiNameInAnotherLocale) {
+  TempDir dir;
+  dir.write("caf\xc3\xa9 \xe9.txt", "hello\r\n");  // UTF-8, then a Latin-1 byte
+  PtySession s(TANGLENOTE_PATH, {.cwd = dir.path(), .env = {"LC_ALL=C"}});
+  start_display(s);
+  s.type("*1234\reyout.enc\rnf");  // typed ahead, up to the input name
+  ASSERT_TRUE(s.wait_for("of the input file.")) << s.screen();
+  ASSERT_TRUE(s.wait_for_canonical(true));
+  s.type("caf\xc3\xa9 \xe9.txt\r");
+  EXPECT_EQ(s.wait_exit(), 0) << s.screen();
+  EXPECT_TRUE(s.wait_for("out.enc")) << "the typed-ahead name is not shown";
+  dir.write("in.txt", "hello\r\n");
+  EXPECT_EQ(dir.read("out.enc"), pipe_result(kTanglenote, dir, scripted_keys(kTanglenote)));
+}
+
+TEST(LineEditor, ResumeRedrawsTheLine) {
+  TempDir dir;
+  dir.write("half-name.txt", "hello\r\n");
+  PtySession s(TANGLENOTE_PATH, {{}, dir.path()});
+  answer_up_to_input_name(s);
+  if (HasFatalFailure()) return;
+  s.type("half");
+  ASSERT_TRUE(s.wait_for("half")) << s.screen();
+  s.type("\x1a");  // the terminal's suspend key, on in the line editor
+  ASSERT_TRUE(s.wait_until([&] { return stopped(s.pid()); })) << "the program did not stop";
+  s.write_as_other("\r\n[1]+  Stopped\r\n$ fg\r\ntanglenote\r\n");  // as a shell would
+  s.signal(SIGCONT);
+  auto redrawn = [&] {
+    for (int r = 0; r + 1 < 25; ++r)
+      if (s.row(r).rfind("tanglenote", 0) == 0 && s.row(r + 1).rfind("half ", 0) == 0) return true;
+    return false;
+  };
+  EXPECT_TRUE(s.wait_until(redrawn)) << s.screen();
+  s.type("-name.txt\r");
+  EXPECT_EQ(s.wait_exit(), 0) << s.screen();
+  dir.write("in.txt", "hello\r\n");
+  EXPECT_EQ(dir.read("out.enc"), pipe_result(kTanglenote, dir, scripted_keys(kTanglenote)));
+}
+
+TEST(LineEditor, UnknownTerminalTypeGivesNoWarning) {
+  TempDir dir;
+  dir.write("in.txt", "Some text.\r\n");
+  PtySession s(TANGLENOTE_PATH, {{"in.txt", "out.enc"}, dir.path(), 25, 80, {"TERM=tangle-unknown"}});
+  reach_question(s, kTanglenote);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(s.screen().find("tangle-unknown"), std::string::npos) << s.screen();
+  EXPECT_EQ(s.screen().find("dumb"), std::string::npos) << s.screen();
+  s.type(kTanglenote.rest);
+  EXPECT_EQ(s.wait_exit(), 0) << s.screen();
+  EXPECT_EQ(dir.read("out.enc"), pipe_result(kTanglenote, dir, scripted_keys(kTanglenote)));
 }
 
 }  // namespace
