@@ -59,6 +59,8 @@ int editor_getc(FILE*) {
       if (n == 0 || (n < 0 && errno == EIO)) keys_hung_up();
       if (n != 1) return EOF;
     }
+    // The line holds something now: a run ended here starts a new line.
+    screen.column = 1;
     char byte = static_cast<char>(c);
     wchar_t wide;
     size_t r = std::mbrtowc(&wide, &byte, 1, &state);
@@ -159,6 +161,7 @@ bool read_terminal_line(std::string& line) {
   }
   size_t typed_ahead = keyboard.in_len - keyboard.in_pos;  // not echoed yet
   set_mode(kLineMode);
+  screen.column = 1;  // the terminal echoes the line where we cannot follow it
   bool got = false, ended = false;
   while (!ended && have_byte(true)) {
     char c = static_cast<char>(keyboard.in[keyboard.in_pos++]);
