@@ -2,6 +2,7 @@
 // end of the run, which gives it back.
 #include "console.hpp"
 
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 
@@ -20,6 +21,7 @@ Ending ending;
 }  // namespace
 
 void console_open() {
+  setlocale(LC_CTYPE, "");  // what a character is, for the erase keys and the echo's widths
   terminal_open();
   screen_open();
 }
@@ -35,6 +37,7 @@ void console_check_signal() {
 void console_exit(int status) {
   console_check_signal();
   if (!screen.utf8.empty()) drop_held_utf8();
+  if (screen.column != 0) put_char('\n');  // the shell's prompt starts a line of its own
   flush_output();
   give_terminal_back();
   std::exit(status);
@@ -51,11 +54,21 @@ void console_abort(std::string_view message) {
   console_exit(1);
 }
 
+void console_hand_over() {
+  if (!screen.utf8.empty()) drop_held_utf8();
+  flush_output();
+  give_terminal_back();
+  // Only an end follows: a resume after a stop takes nothing back.
+  terminal.mode = kOriginalMode;
+  terminal.cursor_shaped = 0;
+  terminal.scroll_limited = 0;
+}
+
 void end_by_signal(int sig) {
   ending.under_way = true;
   if (!screen.utf8.empty()) drop_held_utf8();
-  if (screen.column != 0) put_char('\n');
   flush_output();
+  end_console_line();
   if (ending.abort_hook) ending.abort_hook();
   give_terminal_back();
   raise_default(sig);

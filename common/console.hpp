@@ -4,10 +4,12 @@
 // console.cpp (start and every end), terminal.* (modes, signals, restoring),
 // screen.* (output), keyboard.* (keys and waits), line_entry.cpp (read_line).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
-constexpr int kEndOfInput = -1;  // read_key_echo: Ctrl-Z, or the script ran out
+constexpr int kEndOfInput = -1;  // read_key_echo: Ctrl-Z typed
+constexpr int kKeysEnded = -3;   // read_key_echo: standard input ended, no key will come
 
 // Takes over the terminal (raw keys, signal handlers). Call once, first.
 void console_open();
@@ -17,6 +19,11 @@ void console_set_abort_hook(void (*hook)());
 [[noreturn]] void console_exit(int status);
 // Prints the message on a line of its own, runs the abort hook, exits 1.
 [[noreturn]] void console_abort(std::string_view message);
+// The abort for keys that ran out where one was needed.
+[[noreturn]] void keyboard_ended();
+// Gives the terminal back for the rest of the run, while another program
+// works in the foreground: Ctrl-C and Ctrl-\ then reach it and this one.
+void console_hand_over();
 // A signal that ends the run (Ctrl-C, Ctrl-\, SIGTERM, SIGHUP) is only
 // recorded when it comes; a read or write it cuts short gives up once it
 // sees it pending. The check then ends the run as an abort does, and by the
@@ -28,8 +35,13 @@ void console_check_signal();
 int key_pending();
 // The slot's key, or waits for one without echo.
 int read_key_raw();
-// As read_key_raw, with echo; Ctrl-Z and the end of input give kEndOfInput.
+// As read_key_raw, with echo; Ctrl-Z gives kEndOfInput, the end of input kKeysEnded.
+// At a terminal its erase keys (and BS) take back whole characters, its kill
+// key the row typed, its word-erase key a word: each comes out as the
+// backspaces that remove the same bytes.
 int read_key_echo();
+// True when a person types the keys at a terminal, false for a script.
+bool keys_from_terminal();
 
 void put_char(int c);                       // LF goes out as a line end
 void put_text(std::string_view text);       // put_char for each byte
@@ -39,9 +51,17 @@ void print_formatted(std::string_view format, std::string_view text = {});
 bool read_line(std::string& line);
 // A file name, read as read_line reads it; typed at a terminal, a name that
 // begins with "~/" is taken from the home directory.
-bool read_name(std::string& name);
+bool read_file_name(std::string& name);
 // 1 when a number was read, 0 when the line held no digit, -1 at end of input.
 int read_number(int16_t& value);
+// A line typed at the terminal fd without echo, in its own line editing
+// (erase and kill keys); Enter moves to the next line. show_prompt runs
+// first, and again when a stop has dropped what was typed. The terminal's
+// settings come back at every way out. False at end of input.
+bool read_hidden_line(int fd, const std::function<void()>& show_prompt, std::string& line);
+// As read_number after the prompt, for a secret: at a terminal typed without
+// echo (read_hidden_line); a script's line is read but not shown.
+int read_secret_number(std::string_view prompt, int16_t& value);
 
 void clear_screen();
 void set_cursor(int row, int column);

@@ -1,7 +1,9 @@
 #include "flow.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <vector>
 
 #include "console.hpp"
@@ -13,40 +15,78 @@ namespace {
 
 struct Session {
   bool output_to_file = false;     // the result goes to output_stream
-  bool output_to_printer = false;  // the result goes to printer_stream
+  bool output_to_printer = false;  // the result goes to printer_stream, then the spooler
   bool input_from_file = false;    // the text comes from input_stream, else the keyboard
   std::string output_name;         // as given or typed, any length
   std::string input_name;
   OutputStream output_stream;
-  OutputStream printer_stream;
+  OutputStream printer_stream;     // the spool file that holds the job until the end
+  Spooler spooler;
   InputStream input_stream;
   FileLine file_line;              // the input file's current line
   std::vector<char> coded;         // the coded text, while both outputs take it in turns
+  bool output_begun = false;       // the output file was emptied for the text
+  bool output_whole = false;       // it holds the whole text and its end marker
+  bool any_line = false;           // a line was written: there is a job to print
 };
 
 Session* active = nullptr;  // for the abort hook
 
-// Whatever an abort cuts short, a healthy output keeps what it was handed.
-void deliver_outputs() {
+// Any abort or ending signal: the output file keeps what it was handed; the
+// printer's job is never handed over, or its hand-over is stopped.
+void on_abort() {
   if (!active) return;
-  for (OutputStream* s : {&active->output_stream, &active->printer_stream})
-    if (s->is_open() && !s->failed()) s->close();
+  active->spooler.stop();
+  if (active->output_stream.is_open() && !active->output_stream.failed()) active->output_stream.close();
 }
 
-[[noreturn]] void abort_with(std::string_view format, std::string_view name = {}) {
-  std::string message(format);
-  size_t at = message.find("%s");
-  if (at != std::string::npos) message.replace(at, 2, name);
+std::string filled(std::string_view format, std::string_view name) {
+  std::string text(format);
+  size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, name);
+  return text;
+}
+
+// The system's reason for a failure, as a line of its own.
+std::string reason(int error) {
+  if (error == 0) return {};
+  std::string text = "(";
+  text += std::strerror(error);
+  return text += ')';
+}
+
+// The message, why, and what an output file that was begun is left with.
+[[noreturn]] void abort_with(std::string_view format, std::string_view name = {},
+                             std::string_view why = {}) {
+  std::string message = filled(format, name);
+  if (!why.empty()) (message += '\n') += why;
+  if (active && active->output_begun && !active->output_whole)
+    (message += '\n') += filled("%s holds only the text before the failure.", active->output_name);
   console_abort(message);
 }
 
 void check_write(const OutputStream& stream, std::string_view name) {
   console_check_signal();  // a long run with no key read ends here on Ctrl-C
-  if (stream.failed()) abort_with("Cannot write to %s!!  Program aborted.", name);
+  if (stream.failed()) abort_with("Cannot write to %s!!  Program aborted.", name, reason(stream.error()));
 }
 
-bool same_regular_file(const struct stat& a, const struct stat& b) {
-  return S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The input is opened; nothing is emptied until it is known to be safe.
+void check_input(const Session& s) {
+  struct stat in_st, keys_st, out_st;
+  if (fstat(s.input_stream.fd(), &in_st) != 0) return;
+  if (fstat(STDIN_FILENO, &keys_st) == 0 && same_file(in_st, keys_st))
+    abort_with("The input file is the keyboard input!!  Program aborted.");
+  if (s.output_to_file && fstat(s.output_stream.fd(), &out_st) == 0 && S_ISREG(in_st.st_mode) &&
+      S_ISREG(out_st.st_mode) && same_file(in_st, out_st))
+    abort_with("Input and output are the same file!!  Program aborted.");
+}
+
+void read_name(std::string& name) {
+  if (!read_file_name(name)) keyboard_ended();
 }
 
 void settle(Session& s, const Program& program, std::string_view word, int argc, char** argv) {
@@ -61,21 +101,19 @@ void settle(Session& s, const Program& program, std::string_view word, int argc,
   }
 
   if (s.output_to_file) {
-    // An input named on the command line is known before the output is
-    // emptied: refuse then, while the text is still intact.
-    struct stat in_st, out_st;
-    if (argc >= 2 && stat(argv[1], &in_st) == 0 && stat(s.output_name.c_str(), &out_st) == 0 &&
-        same_regular_file(in_st, out_st))
-      abort_with("Input and output are the same file!!  Program aborted.");
+    // Opened as it is: it is emptied only once every open has succeeded.
     if (!s.output_stream.open_file(s.output_name))
-      abort_with("Can't open %s!!  Program aborted.", s.output_name);
+      abort_with("Can't open %s!!  Program aborted.", s.output_name, reason(s.output_stream.error()));
     if (answer_is(ask(program.texts.print_question, word), 'Y')) s.output_to_printer = true;
   } else {
     s.output_to_printer = true;
   }
 
-  if (s.output_to_printer && !s.printer_stream.open_printer())
-    abort_with("Printer is not ready!!  Program aborted.");
+  if (s.output_to_printer) {
+    if (!s.spooler.find()) abort_with("Printer is not ready!!  Program aborted.", {}, s.spooler.complaint());
+    if (!s.printer_stream.open_spool())
+      abort_with("Printer is not ready!!  Program aborted.", {}, reason(s.printer_stream.error()));
+  }
 
   if (argc >= 2) {
     s.input_name = argv[1];
@@ -90,11 +128,14 @@ void settle(Session& s, const Program& program, std::string_view word, int argc,
 
   if (s.input_from_file) {
     if (!s.input_stream.open(s.input_name))
-      abort_with("Cannot open %s!!  Program aborted.", s.input_name);
-    struct stat in_st, out_st;
-    if (s.output_to_file && fstat(s.input_stream.fd(), &in_st) == 0 &&
-        fstat(s.output_stream.fd(), &out_st) == 0 && same_regular_file(in_st, out_st))
-      abort_with("Input and output are the same file!!  Program aborted.");
+      abort_with("Cannot open %s!!  Program aborted.", s.input_name, reason(s.input_stream.error()));
+    check_input(s);
+  }
+
+  if (s.output_to_file) {
+    if (!s.output_stream.empty())
+      abort_with("Cannot write to %s!!  Program aborted.", s.output_name, reason(s.output_stream.error()));
+    s.output_begun = true;
   }
 }
 
@@ -104,7 +145,8 @@ bool read_file_text(Session& s, std::string_view& text) {
   bool got = next_file_lines(s.input_stream, s.file_line);
   put_text(s.file_line.echo);
   if (!got) {
-    if (s.input_stream.read_failed()) abort_with("Cannot read %s!!  Program aborted.", s.input_name);
+    if (s.input_stream.read_failed())
+      abort_with("Cannot read %s!!  Program aborted.", s.input_name, reason(s.input_stream.error()));
     return false;
   }
   put_char('\n');
@@ -162,11 +204,18 @@ void write_text(Session& s, const LineCode& code, std::string_view text) {
 [[noreturn]] void finish(Session& s) {
   if (s.output_to_file) {
     s.output_stream.put(26);
-    if (!s.output_stream.close()) abort_with("Cannot write to %s!!  Program aborted.", s.output_name);
+    if (!s.output_stream.close())
+      abort_with("Cannot write to %s!!  Program aborted.", s.output_name, reason(s.output_stream.error()));
+    s.output_whole = true;
   }
-  if (s.output_to_printer) {
+  // The job goes to the spooler whole or not at all; with no line it would be a blank page.
+  if (s.output_to_printer && s.any_line) {
     s.printer_stream.put(12);
-    if (!s.printer_stream.close()) abort_with("Cannot write to %s!!  Program aborted.", "printer");
+    s.printer_stream.deliver();
+    check_write(s.printer_stream, "printer");
+    console_hand_over();  // Ctrl-C and Ctrl-\ reach the spooler and us while it works
+    if (!s.spooler.print(s.printer_stream.fd()))
+      abort_with("Cannot write to %s!!  Program aborted.", "printer", s.spooler.complaint());
   }
   console_exit(0);
 }
@@ -176,6 +225,7 @@ void write_text(Session& s, const LineCode& code, std::string_view text) {
 int ask(std::string_view question, std::string_view word) {
   print_formatted(question, word);
   int key = read_key_echo();
+  if (key == kKeysEnded) keyboard_ended();  // a typed Ctrl-Z is an answer; the end of keys is not
   print_formatted("\n");
   return key;
 }
@@ -183,10 +233,13 @@ int ask(std::string_view question, std::string_view word) {
 bool answer_is(int key, char capital) { return key == capital || key == capital + ('a' - 'A'); }
 
 void run_program(Program& program, int argc, char** argv) {
+  // Before anything is opened: no file may become the console.
+  if (int error = open_missing_standard_streams())
+    abort_with("Cannot open %s!!  Program aborted.", "/dev/null", reason(error));
   console_open();
   static Session session;
   active = &session;
-  console_set_abort_hook(deliver_outputs);
+  console_set_abort_hook(on_abort);
 
   RandomGenerator rng;
   show_notice_page();
@@ -200,6 +253,9 @@ void run_program(Program& program, int argc, char** argv) {
   // bytes in the same order, in fewer and larger pieces.
   std::string typed;
   std::string_view text;
-  while (read_text(session, typed, text)) write_text(session, program.code, text);
+  while (read_text(session, typed, text)) {
+    write_text(session, program.code, text);
+    session.any_line = true;
+  }
   finish(session);
 }

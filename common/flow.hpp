@@ -17,7 +17,7 @@ struct ProgramTexts {
 // What one program does differently; the flow does everything else.
 class Program {
  public:
-  explicit Program(const ProgramTexts& texts) : texts(texts) {}
+  explicit Program(const ProgramTexts& own_texts) : texts(own_texts) {}
   virtual ~Program() = default;
   // Banner, reseeding and tables, right after the opening screens.
   virtual void seed_and_build(RandomGenerator& rng) = 0;

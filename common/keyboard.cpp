@@ -11,6 +11,7 @@
 #include "console.hpp"
 #include "screen.hpp"
 #include "terminal.hpp"
+#include "typed_line.hpp"
 
 Keyboard keyboard;
 
@@ -51,10 +52,10 @@ bool skip_alt_key() {
 }
 
 // The next key: a byte, kNoKey when not waiting and nothing came, or
-// kEndOfInput when standard input has ended.
+// kKeysEnded when standard input has ended.
 int take_key(bool wait) {
   for (;;) {
-    if (!have_byte(wait)) return keyboard.in_eof ? kEndOfInput : kNoKey;
+    if (!have_byte(wait)) return keyboard.in_eof ? kKeysEnded : kNoKey;
     unsigned char c = keyboard.in[keyboard.in_pos++];
     if (terminal.keys_from_tty) {
       if (c == 27 && (skip_alt_key() || skip_special_key())) continue;
@@ -74,12 +75,12 @@ int take_key(bool wait) {
 
 }  // namespace
 
-Woken wait_for_input(int timeout_ms) {
+Woken wait_for_input(int timeout_ms, int fd) {
   for (;;) {
     console_check_signal();
     // The handlers write to the wake pipe, so a signal that comes just
     // before the wait still ends it.
-    pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal.wake_fd, POLLIN, 0}};
+    pollfd p[2] = {{fd, POLLIN, 0}, {terminal.wake_fd, POLLIN, 0}};
     int r = poll(p, terminal.wake_fd >= 0 ? 2 : 1, timeout_ms);
     if (r < 0 && errno == EINTR) continue;
     if (r == 0) return Woken::timeout;
@@ -150,7 +151,7 @@ void keys_hung_up() {
 int key_pending() {
   flush_if_frame_due();
   int k = take_key(false);
-  if (k == kEndOfInput) keyboard_ended();
+  if (k == kKeysEnded) keyboard_ended();
   keyboard.key_slot = k == kNoKey ? 0 : k;
   return keyboard.key_slot;
 }
@@ -163,19 +164,23 @@ int read_key_raw() {
   }
   flush_output();
   int k = take_key(true);
-  if (k == kEndOfInput) keyboard_ended();
+  if (k == kKeysEnded) keyboard_ended();
   return k;
 }
 
 int read_key_echo() {
+  if (int b = owed_backspace()) return b;
   int k = keyboard.key_slot;
   keyboard.key_slot = 0;
   if (k == 0) {
     flush_output();
     k = take_key(true);
-    if (k == kEndOfInput) return kEndOfInput;
+    if (k == kKeysEnded) return kKeysEnded;
   }
   if (k == 26) return kEndOfInput;
+  if (terminal.keys_from_tty) return echo_typed_key(k);
   put_char(k);  // CR returns to column 0, BS steps back without erasing
   return k;
 }
+
+bool keys_from_terminal() { return terminal.keys_from_tty; }

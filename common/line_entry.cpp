@@ -23,7 +23,7 @@
 namespace {
 
 struct LineEditor {
-  bool locale_known = false;    // the user's locale is taken, once per run
+  bool locale_known = false;    // its encoding is known, once per run
   bool usable = false;          // it is UTF-8: the editor passes every byte typed
   bool ready = false;           // initialised, once per run
   bool settings_known = false;  // its terminal settings were taken this line
@@ -100,11 +100,11 @@ char** complete_name(const char* text, int, int) {
   return matches;
 }
 
-// The editor works in wide characters: in an encoding other than UTF-8 a
-// byte it cannot convert would be lost from the name.
+// The editor works in wide characters: in an encoding other than UTF-8 (the
+// locale is the user's from the start) a byte it cannot convert would be
+// lost from the name.
 bool editor_usable() {
   if (!editor.locale_known) {
-    setlocale(LC_CTYPE, "");  // the editor takes non-ASCII names in the user's encoding
     editor.usable = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     editor.locale_known = true;
   }
@@ -180,8 +180,9 @@ bool read_terminal_line(std::string& line) {
   return got;
 }
 
-// A script's line: up to LF, CR or CR LF; echoed so transcripts show it.
-bool read_plain_line(std::string& line) {
+// A script's line: up to LF, CR or CR LF; echoed so transcripts show it,
+// unless it is a secret.
+bool read_plain_line(std::string& line, bool shown = true) {
   flush_output();
   bool got = false;
   for (;;) {
@@ -198,7 +199,7 @@ bool read_plain_line(std::string& line) {
     }
     line += c;
   }
-  if (got) {
+  if (got && shown) {
     put_text(line);
     put_char('\n');
   }
@@ -213,7 +214,7 @@ bool read_line(std::string& line) {
   return editor_usable() ? read_edited_line(line) : read_terminal_line(line);
 }
 
-bool read_name(std::string& name) {
+bool read_file_name(std::string& name) {
   if (!read_line(name)) return false;
   if (terminal.keys_from_tty) name = home_name(name.c_str());
   return true;
@@ -222,5 +223,18 @@ bool read_name(std::string& name) {
 int read_number(int16_t& value) {
   std::string line;
   if (!read_line(line)) return -1;
+  return parse_number(line, value) ? 1 : 0;
+}
+
+int read_secret_number(std::string_view prompt, int16_t& value) {
+  std::string line;
+  bool got;
+  if (terminal.keys_from_tty) {
+    got = read_hidden_line(STDIN_FILENO, [&] { print_formatted(prompt); }, line);
+  } else {
+    print_formatted(prompt);
+    got = read_plain_line(line, false);
+  }
+  if (!got) return -1;
   return parse_number(line, value) ? 1 : 0;
 }

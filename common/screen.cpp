@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cwchar>
 
 #include "console.hpp"
 #include "sequences.hpp"
@@ -119,17 +120,28 @@ void tty_invalid_high(unsigned char c) {
   tty_visible(text, len, static_cast<int>(len));
 }
 
+bool continues_held(unsigned char c) {
+  if ((c & 0xC0) != 0x80) return false;
+  // Encoded C1 controls (U+0080-U+009F) act as controls in terminals.
+  return !(screen.utf8.size() == 1 && static_cast<unsigned char>(screen.utf8[0]) == 0xC2 && c < 0xA0);
+}
+
+// The columns a whole UTF-8 character takes: two for a wide one, when the
+// locale knows it; one otherwise.
+int glyph_width(const std::string& utf8) {
+  std::mbstate_t state{};
+  wchar_t wide;
+  if (std::mbrtowc(&wide, utf8.data(), utf8.size(), &state) != utf8.size()) return 1;
+  int width = wcwidth(wide);
+  return width < 0 ? 1 : width;
+}
+
 void tty_put(unsigned char c) {
   if (screen.utf8_need > 0) {
-    bool continues = (c & 0xC0) == 0x80;
-    // Encoded C1 controls (U+0080-U+009F) act as controls in terminals.
-    if (continues && screen.utf8.size() == 1 && static_cast<unsigned char>(screen.utf8[0]) == 0xC2 &&
-        c < 0xA0)
-      continues = false;
-    if (continues) {
+    if (continues_held(c)) {
       screen.utf8 += static_cast<char>(c);
       if (--screen.utf8_need == 0) {
-        tty_visible(screen.utf8.data(), screen.utf8.size(), 1);
+        tty_visible(screen.utf8.data(), screen.utf8.size(), glyph_width(screen.utf8));
         screen.utf8.clear();
       }
       return;
@@ -199,6 +211,7 @@ void flush_output_and(std::string_view text) {
     }
   }
   screen.out.clear();
+  terminal.mid_line = screen.column != 0;
   clock_gettime(CLOCK_MONOTONIC, &screen.last_flush);
 }
 
@@ -217,9 +230,25 @@ void drop_held_utf8() {
   screen.utf8_need = 0;
 }
 
+void drop_held_utf8_before(unsigned char c) {
+  if (terminal.screen_on_tty && screen.utf8_need > 0 && !continues_held(c)) drop_held_utf8();
+}
+
+void erase_echo(long long columns, size_t bytes) {
+  ++screen.writes;
+  size_t held = std::min(bytes, screen.utf8.size());
+  screen.utf8.resize(screen.utf8.size() - held);
+  screen.utf8_need = screen.utf8.empty() ? 0 : screen.utf8_need + held;
+  if (terminal.screen_on_tty) send_attribute(7);  // the blanks as plain text
+  for (long long n = std::min(columns, screen.column); n > 0; --n) screen.out += "\b \b";
+  screen.column -= std::min(columns, screen.column);
+  flush_if_full();
+}
+
 // ---- the operations --------------------------------------------------------
 
 void put_char(int c) {
+  ++screen.writes;
   if (terminal.screen_on_tty) {
     tty_put(static_cast<unsigned char>(c));
   } else {
@@ -230,17 +259,18 @@ void put_char(int c) {
 }
 
 void put_text(std::string_view text) {
+  ++screen.writes;
   if (terminal.screen_on_tty) {
     for (char c : text) tty_put(static_cast<unsigned char>(c));
   } else if (!text.empty()) {
-    if (screen.out.size() + text.size() < kFlushSize)
-      screen.out.append(text);
-    else
-      flush_output_and(text);
     size_t nl = text.find_last_of("\r\n");
     screen.column = nl == std::string_view::npos
                         ? screen.column + static_cast<long long>(text.size())
                         : static_cast<long long>(text.size() - nl - 1);
+    if (screen.out.size() + text.size() < kFlushSize)
+      screen.out.append(text);
+    else
+      flush_output_and(text);
   }
   flush_if_full();
 }
@@ -257,6 +287,7 @@ void print_formatted(std::string_view format, std::string_view text) {
 }
 
 void clear_screen() {
+  ++screen.writes;
   if (!terminal.screen_on_tty) return;
   int rows = visible_rows(), columns = visible_columns();
   send_attribute(7);
@@ -271,6 +302,7 @@ void clear_screen() {
 }
 
 void set_cursor(int row, int column) {
+  ++screen.writes;
   if (!terminal.screen_on_tty) return;
   int rows = visible_rows(), columns = visible_columns();
   move_to(std::clamp(row, 0, rows - 1), std::clamp(column, 0, columns - 1));
@@ -278,6 +310,7 @@ void set_cursor(int row, int column) {
 }
 
 void put_string_at(int row, int column, int attribute, std::string_view text) {
+  ++screen.writes;
   if (!terminal.screen_on_tty) return;
   int rows = visible_rows(), columns = visible_columns();
   if (row < 0 || row >= rows) return;

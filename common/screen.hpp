@@ -17,6 +17,7 @@ struct Screen {
   timespec last_flush{};         // when out was last written
   std::string utf8;              // echo: an incomplete UTF-8 sequence held back
   size_t utf8_need = 0;          // bytes the held sequence still lacks
+  unsigned long long writes = 0; // calls that wrote to the console, echo included
 };
 
 extern Screen screen;
@@ -29,3 +30,9 @@ inline void flush_output() { flush_output_and({}); }
 void flush_if_frame_due();
 // Shows a held incomplete UTF-8 sequence as the bytes it was.
 void drop_held_utf8();
+// Shows it so before c is put, when c cannot continue it.
+void drop_held_utf8_before(unsigned char c);
+// Takes back the echo of the last bytes put: the columns they took are
+// blanked and the cursor goes back over them (not past the row's start);
+// those still held as an incomplete UTF-8 sequence are forgotten.
+void erase_echo(long long columns, size_t bytes);

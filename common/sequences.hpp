@@ -10,7 +10,8 @@
 //   ESC [ r              whole-screen scroll region (at exit, on suspend)
 //   ESC 7, ESC 8         save and restore the cursor around a scroll region change
 //   ESC [ H              cursor home (after clear_screen)
-// The line editor of read_line (file names, the key number) sends its own
+//   BS SP BS             takes back one column of echo (the erase keys in typed text)
+// The line editor of read_line (file names, the seed number) sends its own
 // cursor and erase sequences, taken from the terminal's description.
 // Text that comes from outside (echo of input) never carries control bytes to
 // the terminal: they are shown in caret notation.

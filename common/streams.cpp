@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "console.hpp"
 
@@ -20,44 +22,38 @@ constexpr size_t kBlock = 1 << 18;  // fewer system calls; still a small footpri
 }  // namespace
 
 bool OutputStream::open_file(const std::string& name) {
-  fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) return false;
+  fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0) {
+    fail(errno);
+    return false;
+  }
   buffer_.resize(kBlock);
   return true;
 }
 
-bool OutputStream::open_printer() {
-  int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return false;
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], STDIN_FILENO);
-  // The spooler must not inherit our ignored SIGPIPE or blocked signals.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults, empty;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigemptyset(&empty);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setsigmask(&attributes, &empty);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-  char program[] = "lpr";
-  char* argv[] = {program, nullptr};
-  int error = posix_spawnp(&spooler_, program, &actions, &attributes, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  ::close(pipe_fds[0]);
-  if (error != 0) {
-    ::close(pipe_fds[1]);
-    spooler_ = -1;
+bool OutputStream::open_spool() {
+  const char* folder = std::getenv("TMPDIR");
+  std::string name = std::string(folder && *folder ? folder : "/tmp") + "/tangle-print-XXXXXX";
+  fd_ = mkostemp(name.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    fail(errno);
     return false;
   }
-  fd_ = pipe_fds[1];
+  unlink(name.c_str());
   buffer_.resize(kBlock);
   return true;
+}
+
+bool OutputStream::empty() {
+  struct stat st;
+  if (fstat(fd_, &st) == 0 && (!S_ISREG(st.st_mode) || ftruncate(fd_, 0) == 0)) return true;
+  fail(errno);
+  return false;
+}
+
+void OutputStream::fail(int error) {
+  failed_ = true;
+  error_ = error;
 }
 
 void OutputStream::write(std::string_view bytes) {
@@ -84,29 +80,136 @@ void OutputStream::flush() {
     ssize_t n = ::write(fd_, data, size);
     if (n < 0 && errno == EINTR && !console_signal_pending()) continue;
     if (n <= 0) {
-      failed_ = true;
+      fail(n < 0 ? errno : EIO);
       break;
     }
     data += n;
     size -= static_cast<size_t>(n);
-    if (size > 0 && console_signal_pending()) failed_ = true;  // a blocked write cut short
+    if (size > 0 && console_signal_pending()) fail(EINTR);  // a blocked write cut short
   }
+}
+
+bool OutputStream::deliver() {
+  if (fd_ >= 0 && length_ > 0) flush();
+  return !failed_;
 }
 
 bool OutputStream::close() {
   if (fd_ < 0) return !failed_;
-  if (length_ > 0) flush();
-  if (::close(fd_) != 0) failed_ = true;
+  deliver();
+  if (::close(fd_) != 0 && !failed_) fail(errno);
   fd_ = -1;
-  if (spooler_ > 0) {
-    int status = 0;
-    pid_t done;
-    while ((done = waitpid(spooler_, &status, 0)) < 0 && errno == EINTR && !console_signal_pending()) {
-    }
-    if (done != spooler_ || !WIFEXITED(status) || WEXITSTATUS(status) != 0) failed_ = true;
-    spooler_ = -1;
-  }
   return !failed_;
+}
+
+namespace {
+
+// The first of the names that PATH leads to as an executable file.
+std::string find_on_path(std::initializer_list<const char*> names, int& error) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  error = ENOENT;
+  for (const char* name : names) {
+    for (size_t from = 0; from <= dirs.size();) {
+      size_t to = std::min(dirs.find(':', from), dirs.size());
+      std::string dir = dirs.substr(from, to - from);
+      std::string file = (dir.empty() ? "." : dir) + "/" + name;  // an empty entry is here
+      from = to + 1;
+      struct stat st;
+      if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      if (access(file.c_str(), X_OK) == 0) return file;
+      error = errno;
+    }
+  }
+  return {};
+}
+
+std::string how_it_ended(const std::string& name, int status) {
+  if (WIFSIGNALED(status)) return "(" + name + ": " + strsignal(WTERMSIG(status)) + ")";
+  return "(" + name + " ended with status " + std::to_string(WEXITSTATUS(status)) + ")";
+}
+
+}  // namespace
+
+bool Spooler::find() {
+  int error = 0;
+  program_ = find_on_path({"lpr", "lp"}, error);
+  if (program_.empty()) complaint_ = std::string("(lpr, lp: ") + std::strerror(error) + ")";
+  return !program_.empty();
+}
+
+bool Spooler::print(int fd) {
+  complaint_.clear();
+  int err_pipe[2];
+  if (lseek(fd, 0, SEEK_SET) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) {
+    complaint_ = std::string("(") + std::strerror(errno) + ")";
+    return false;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fd, STDIN_FILENO);
+  // What it says on success (a job number) is not ours to show.
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
+  // The spooler must not inherit our ignored SIGPIPE or blocked signals.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults, none;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  // Named as on a command line, so that its messages read as its own.
+  std::string name = program_.substr(program_.rfind('/') + 1);
+  char* argv[] = {name.data(), nullptr};
+  pid_t pid = -1;
+  int error = posix_spawn(&pid, program_.c_str(), &actions, &attributes, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  ::close(err_pipe[1]);
+  if (error != 0) {
+    ::close(err_pipe[0]);
+    complaint_ = std::string("(") + std::strerror(error) + ")";
+    return false;
+  }
+  running_ = pid;
+
+  // Its complaints are kept to show if it fails; a flood is cut short.
+  constexpr size_t kKept = 4096;
+  char chunk[512];
+  for (;;) {
+    ssize_t n = ::read(err_pipe[0], chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR && !console_signal_pending()) continue;
+    if (n <= 0) break;
+    if (complaint_.size() < kKept)
+      complaint_.append(chunk, std::min(static_cast<size_t>(n), kKept - complaint_.size()));
+  }
+  ::close(err_pipe[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR || console_signal_pending()) return false;  // the abort path stops it
+  }
+  running_ = -1;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    complaint_.clear();
+    return true;
+  }
+  while (!complaint_.empty() && (complaint_.back() == '\n' || complaint_.back() == '\r'))
+    complaint_.pop_back();
+  if (complaint_.empty()) complaint_ = how_it_ended(name, status);
+  return false;
+}
+
+int open_missing_standard_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is this one: those below it are open.
+    if (::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) < 0) return errno;
+  }
+  return 0;
 }
 
 InputStream::~InputStream() {
@@ -115,9 +218,14 @@ InputStream::~InputStream() {
 
 bool InputStream::open(const std::string& name) {
   fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) return false;
+  if (fd_ < 0) {
+    error_ = errno;
+    return false;
+  }
   struct stat st;
-  if (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+  int error = fstat(fd_, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  if (error != 0) {
+    error_ = error;
     ::close(fd_);
     fd_ = -1;
     return false;
@@ -131,7 +239,10 @@ bool InputStream::refill() {
   for (;;) {
     ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
     if (n < 0 && errno == EINTR && !console_signal_pending()) continue;
-    if (n < 0) read_failed_ = true;
+    if (n < 0) {
+      read_failed_ = true;
+      error_ = errno;
+    }
     if (n <= 0) return false;
     position_ = 0;
     length_ = static_cast<size_t>(n);

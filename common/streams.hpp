@@ -1,6 +1,7 @@
 #pragma once
 // Byte streams over files and the printer spooler, buffered in large blocks.
 // A failed delivery sets a flag; the caller tests it where it checks writes.
+#include <signal.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -14,8 +15,12 @@ class OutputStream {
   OutputStream(const OutputStream&) = delete;
   OutputStream& operator=(const OutputStream&) = delete;
 
-  bool open_file(const std::string& name);  // creates, or empties an existing file
-  bool open_printer();                      // a pipe into lpr, started without a shell
+  // Creates the file, or opens an existing one keeping what it holds.
+  bool open_file(const std::string& name);
+  // A file of our own in TMPDIR or /tmp, unlinked at once: gone with the process.
+  bool open_spool();
+  // Drops what a regular file held (other files have nothing to drop).
+  bool empty();
   bool is_open() const { return fd_ >= 0; }
   int fd() const { return fd_; }
 
@@ -29,19 +34,49 @@ class OutputStream {
   char* room(size_t n);
   void commit(size_t n) { length_ += n; }  // n at most the room asked for
   bool failed() const { return failed_; }
-  // Delivers what is held and releases the stream; false if anything failed,
-  // the printer's spooler exiting non-zero included.
+  int error() const { return error_; }  // why it failed: an errno value, or 0
+  // Delivers what is held; false if anything failed so far.
+  bool deliver();
+  // Delivers what is held and releases the stream; false if anything failed.
   bool close();
 
  private:
   void flush();
+  void fail(int error);
 
   int fd_ = -1;                 // -1 when not open
-  pid_t spooler_ = -1;          // the printer's lpr process, or -1
   std::vector<char> buffer_;    // bytes handed over but not yet delivered
   size_t length_ = 0;           // bytes in buffer_
   bool failed_ = false;         // a delivery failed; nothing more is delivered
+  int error_ = 0;               // the errno of that failure
 };
+
+// The system's print spooler: lpr, or lp where there is no lpr, found on PATH
+// and started without a shell only once a whole job is ready.
+class Spooler {
+ public:
+  // Finds the program; false when neither can be started.
+  bool find();
+  // Hands it the bytes of fd from the start as its standard input and waits
+  // for it; false when it could not start or did not succeed.
+  bool print(int fd);
+  // Ends a hand-over cut short by an abort. Async-signal-safe.
+  void stop() const {
+    if (running_ > 0) kill(running_, SIGTERM);
+  }
+  // Why find() or print() failed: the spooler's own words, else the
+  // system's reason or how it ended, in parentheses.
+  const std::string& complaint() const { return complaint_; }
+
+ private:
+  std::string program_;                 // full path of lpr or lp
+  volatile sig_atomic_t running_ = -1;  // its process during print(), else -1
+  std::string complaint_;
+};
+
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
+// no file opened later takes the place of a standard stream. 0, or an errno value.
+int open_missing_standard_streams();
 
 class InputStream {
  public:
@@ -60,6 +95,7 @@ class InputStream {
   }
   void consume(size_t n) { position_ += n; }  // takes n bytes of buffered()
   bool read_failed() const { return read_failed_; }
+  int error() const { return error_; }  // why it could not be opened or read: an errno value
 
  private:
   bool refill();
@@ -69,4 +105,5 @@ class InputStream {
   size_t position_ = 0;         // next byte to hand out
   size_t length_ = 0;           // bytes in buffer_
   bool read_failed_ = false;    // reading failed: taken as the end, then reported
+  int error_ = 0;               // the errno of a failed open or read
 };

@@ -50,8 +50,22 @@ void restore_terminal() {
     if (terminal.scroll_limited) ::write(STDOUT_FILENO, kUnlimitScroll, sizeof kUnlimitScroll - 1);
     ::write(STDOUT_FILENO, kRestoreSequence, sizeof kRestoreSequence - 1);
   }
+  if (terminal.hidden.fd >= 0) tcsetattr(terminal.hidden.fd, TCSANOW, &terminal.hidden.before);
   if (terminal.keys_from_tty) tcsetattr(STDIN_FILENO, TCSANOW, &terminal.original);
 }
+
+// Keeps a stop and continue out while settings they apply are written.
+struct StopsBlocked {
+  sigset_t old;
+  StopsBlocked() {
+    sigset_t block;
+    sigemptyset(&block);
+    sigaddset(&block, SIGTSTP);
+    sigaddset(&block, SIGCONT);
+    sigprocmask(SIG_BLOCK, &block, &old);
+  }
+  ~StopsBlocked() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+};
 
 // Async-signal-safe: takes the terminal again after a stop.
 void take_terminal_again() {
@@ -59,6 +73,12 @@ void take_terminal_again() {
   if (terminal.keys_from_tty && terminal.mode != kOriginalMode) {
     tcsetattr(STDIN_FILENO, TCSANOW,
               terminal.mode == kRawMode ? &terminal.raw_mode : &terminal.line_mode);
+  }
+  if (terminal.hidden.fd >= 0) {
+    // The stop may have come from outside, with the typed line still there.
+    tcsetattr(terminal.hidden.fd, TCSANOW, &terminal.hidden.hidden);
+    tcflush(terminal.hidden.fd, TCIFLUSH);
+    terminal.hidden.restarted = 1;
   }
   if (terminal.screen_on_tty && terminal.cursor_shaped)
     ::write(STDOUT_FILENO, kShapedCursor, sizeof kShapedCursor - 1);
@@ -74,6 +94,7 @@ void on_ending_signal(int sig) {
 }
 
 void on_deadly_signal(int sig, siginfo_t* info, void* context) {
+  end_console_line();
   give_terminal_back();
   const struct sigaction& before = handed_on[sig];
   sigaction(sig, &before, nullptr);
@@ -129,10 +150,7 @@ void install_handlers() {
   // beyond the size limit (EFBIG), not death.
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
-  if (terminal.keys_from_tty || terminal.screen_on_tty) {
-    if (!ignored_at_start(SIGTSTP)) install(SIGTSTP, on_stop, SA_RESTART);
-    install(SIGCONT, on_continue, SA_RESTART);
-  }
+  if (terminal.keys_from_tty || terminal.screen_on_tty) watch_stops();
   if (terminal.screen_on_tty) install(SIGWINCH, on_resize, SA_RESTART);
 }
 
@@ -174,17 +192,49 @@ void set_mode(KeyMode mode) {
                      : mode == kLineMode ? &terminal.line_mode
                                          : &terminal.original;
   terminal.mode = mode;
+  if (mode == kLineMode) terminal.mid_line = 1;  // the terminal echoes what is typed
   tcsetattr(STDIN_FILENO, TCSANOW, t);  // TCSANOW keeps type-ahead
 }
 
 void set_line_mode(const termios& t) {
-  sigset_t block, old;
-  sigemptyset(&block);
-  sigaddset(&block, SIGTSTP);
-  sigaddset(&block, SIGCONT);
-  sigprocmask(SIG_BLOCK, &block, &old);
+  StopsBlocked blocked;
   terminal.line_mode = t;
-  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+bool start_hidden_entry(int fd) {
+  termios before;
+  if (tcgetattr(fd, &before) != 0) return false;
+  termios hidden = before;
+  hidden.c_iflag |= ICRNL;
+  hidden.c_iflag &= ~(INLCR | IGNCR);
+  hidden.c_lflag |= ICANON | ISIG | IEXTEN;
+  hidden.c_lflag &= ~(ECHO | ECHONL);
+  // Raw keys turn the suspend key off (Ctrl-Z ends typed text); a line
+  // entry has it, as the line editor does.
+  if (fd == STDIN_FILENO && terminal.keys_from_tty) hidden.c_cc[VSUSP] = terminal.original.c_cc[VSUSP];
+  {
+    StopsBlocked blocked;
+    terminal.hidden.before = before;
+    terminal.hidden.hidden = hidden;
+    terminal.hidden.restarted = 0;
+    terminal.hidden.fd = fd;  // last: a handler sees the settings whole
+  }
+  watch_stops();
+  tcsetattr(fd, TCSANOW, &hidden);  // TCSANOW keeps type-ahead
+  return true;
+}
+
+void end_hidden_entry() {
+  StopsBlocked blocked;
+  if (terminal.hidden.fd < 0) return;
+  tcsetattr(terminal.hidden.fd, TCSANOW, &terminal.hidden.before);
+  terminal.hidden.fd = -1;
+}
+
+void watch_stops() {
+  // Only a stop ignored from the start is ignored now, and it stays so.
+  if (!ignored_at_start(SIGTSTP)) install(SIGTSTP, on_stop, SA_RESTART);
+  install(SIGCONT, on_continue, SA_RESTART);
 }
 
 void give_terminal_back() {
@@ -203,6 +253,15 @@ void clear_wake() {
   char bytes[64];
   while (terminal.wake_fd >= 0 && ::read(terminal.wake_fd, bytes, sizeof bytes) > 0) {
   }
+}
+
+void end_console_line() {
+  if (!terminal.mid_line) return;
+  terminal.mid_line = 0;
+  if (terminal.screen_on_tty)
+    ::write(STDOUT_FILENO, "\r\n", 2);
+  else
+    ::write(STDOUT_FILENO, "\n", 1);
 }
 
 void raise_default(int sig) {

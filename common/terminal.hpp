@@ -7,6 +7,14 @@
 
 enum KeyMode : int { kOriginalMode = 0, kRawMode = 1, kLineMode = 2 };
 
+// A line typed without echo, on a terminal of its own or on standard input.
+struct HiddenEntry {
+  volatile sig_atomic_t fd = -1;       // the terminal the entry has; -1 when none
+  termios before{};                    // its settings at the entry's start, given back after it
+  termios hidden{};                    // the terminal's own editing, no echo
+  volatile sig_atomic_t restarted = 0; // a stop dropped what was typed: the entry starts again
+};
+
 struct Terminal {
   bool keys_from_tty = false;    // stdin is a terminal: raw keys, escape sequences
   bool screen_on_tty = false;    // stdout is a terminal: control sequences allowed
@@ -24,6 +32,8 @@ struct Terminal {
   volatile sig_atomic_t resumed = 0;           // a resume came: a line being edited is redrawn
   volatile sig_atomic_t ending_signal = 0;     // the first signal that ends the run, not yet acted on
   volatile sig_atomic_t given_back = 0;        // restored for good: nothing takes the terminal again
+  volatile sig_atomic_t mid_line = 0;          // the console's cursor may stand past column 0
+  HiddenEntry hidden;                          // given back at every exit, taken again on resume
 };
 
 extern Terminal terminal;
@@ -33,9 +43,18 @@ void terminal_open();
 void set_mode(KeyMode mode);
 // Replaces line_mode where a stop and continue cannot see it half written.
 void set_line_mode(const termios& t);
+// Puts the terminal's settings for a hidden entry on fd, where a stop and
+// continue or any exit sees them; false when fd is not a terminal.
+bool start_hidden_entry(int fd);
+// Gives fd its settings from before the entry.
+void end_hidden_entry();
+// Handles stop and continue, which give the terminal back and take it again.
+void watch_stops();
 // Async-signal-safe and idempotent: default colours, cursor and scroll
 // region, original settings; a later stop or continue cannot undo it.
 void give_terminal_back();
+// Async-signal-safe: a line end when the console's last line is unfinished.
+void end_console_line();
 // Empties the wake pipe once a wait has seen it.
 void clear_wake();
 // Raises sig with its default action, which may end the process.

@@ -2,7 +2,19 @@
 
 #include "console.hpp"
 
-void show_banner_and_read_key(RandomGenerator& rng) {
+namespace {
+
+// The key is a secret: typed without echo at a terminal, and not shown in a
+// script's transcript. No number, or no input left: key 0.
+int16_t read_key(std::string_view prompt) {
+  int16_t key = 0;
+  read_secret_number(prompt, key);
+  return key;
+}
+
+}  // namespace
+
+int16_t show_banner_and_read_key(RandomGenerator& rng) {
   print_formatted("\n\n\n                                TANGLENOTE\n");
   print_formatted("                              Version 1.0\n");
   print_formatted("                   A message encoder for the text terminal\n");
@@ -12,10 +24,9 @@ void show_banner_and_read_key(RandomGenerator& rng) {
   print_formatted("THIS PROGRAM IS A MESSAGE ENCODER/DECODER!!\n");
   print_formatted("IT TAKES A BODY OF TEXT, AND EITHER ENCODES IT OR DECODES IT.\n\n");
   print_formatted("Initializing random number generator.\n\n");
-  print_formatted("Enter your encode/decode key number (less than 32768).\n");
-  int16_t key = 0;  // no number typed, or no input left: key 0
-  read_number(key);
+  int16_t key = read_key("Enter your encode/decode key number (less than 32768).\n");
   rng.seed_random(key);
+  return key;
 }
 
 int build_substitution_pair(RandomGenerator& rng, CharTable& encode, CharTable& decode) {
@@ -79,12 +90,16 @@ Encoder::Encoder()
                "Do you want to print the %s message also? (Y or N) "}) {}
 
 void Encoder::seed_and_build(RandomGenerator& rng) {
-  show_banner_and_read_key(rng);
+  key_ = show_banner_and_read_key(rng);
   build_encoder_tables(rng, tables_);
 }
 
 std::string_view Encoder::ask_mode() {
   bool decoding = answer_is(ask("Do you want to encode (E), or decode (D) a message? "), 'D');
+  // A key mistyped unseen would make the encoded text undecodable.
+  if (!decoding && keys_from_terminal() &&
+      read_key("Type the key number again to confirm it.\n") != key_)
+    console_abort("The two key numbers differ!!  Program aborted.");
   code = make_line_code(tables_, decoding);
   return decoding ? "decoded" : "encoded";
 }

@@ -18,8 +18,9 @@ struct EncoderTables {
   CharTable odd_decode{};   // inverse of odd_encode
 };
 
-// Prints the banner, reads the key (0 when none is given) and reseeds.
-void show_banner_and_read_key(RandomGenerator& rng);
+// Prints the banner, reads the key (0 when none is given), reseeds and
+// returns the key.
+int16_t show_banner_and_read_key(RandomGenerator& rng);
 // One substitution without a fixed point and its inverse; returns the passes it took.
 int build_substitution_pair(RandomGenerator& rng, CharTable& encode, CharTable& decode);
 void build_encoder_tables(RandomGenerator& rng, EncoderTables& tables);
@@ -39,4 +40,5 @@ class Encoder : public Program {
 
  private:
   EncoderTables tables_;  // built from the key
+  int16_t key_ = 0;       // as typed, for its confirmation
 };

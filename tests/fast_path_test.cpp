@@ -34,10 +34,10 @@ Read read_text(const std::string& text, bool runs) {
   FileLine got;
   while (runs ? next_file_lines(in, got) : next_file_line(in, got)) {
     read.console += std::string(got.echo) + "\n";
-    std::string_view text = got.text;
-    for (size_t cr; (cr = text.find('\r')) + 1 < text.size(); text.remove_prefix(cr + 2))
-      read.lines.emplace_back(text.substr(0, cr + 1));
-    read.lines.emplace_back(text);
+    std::string_view rest = got.text;
+    for (size_t cr; (cr = rest.find('\r')) + 1 < rest.size(); rest.remove_prefix(cr + 2))
+      read.lines.emplace_back(rest.substr(0, cr + 1));
+    read.lines.emplace_back(rest);
   }
   read.console += got.echo;
   return read;

@@ -60,9 +60,9 @@ void PrintTo(const Flavour& f, std::ostream* os) { *os << f.name; }
 class SharedFlow : public ::testing::TestWithParam<Flavour> {
  protected:
   RunResult run(std::vector<std::string> args, const std::string& keys, const std::string& path = {},
-                std::optional<size_t> file_size_limit = {}) {
-    return run_program(GetParam().path,
-                       {std::move(args), GetParam().start + keys, dir.path(), path, file_size_limit});
+                std::optional<size_t> file_size_limit = {}, std::vector<std::string> env = {}) {
+    return run_program(GetParam().path, {std::move(args), GetParam().start + keys, dir.path(), path,
+                                         file_size_limit, std::move(env)});
   }
   TempDir dir;
 };
@@ -73,68 +73,123 @@ std::string long_text(int lines = 20000) {
   return text;
 }
 
-TEST_P(SharedFlow, OpenFailuresLeaveWhatTheyShould) {
+TEST_P(SharedFlow, OpenFailuresLeaveTheOutputAsItWas) {
   dir.write("in.txt", "text\r\n");
   RunResult r = run({"in.txt", "no/such/dir/out"}, "n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(appear_in_order(r.console, {"\nCan't open no/such/dir/out!!  Program aborted.\n"}));
+  EXPECT_TRUE(appear_in_order(r.console, {"\nCan't open no/such/dir/out!!  Program aborted.\n"
+                                          "(No such file or directory)\n"}));
 
   dir.write("out.txt", "old content");
   r = run({"in.txt", "out.txt"}, "y", dir.path().string() + "/empty-bin");
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(appear_in_order(r.console, {"(Y or N) y\nPrinter is not ready!!  Program aborted.\n"}));
-  EXPECT_EQ(dir.read("out.txt"), "");
+  EXPECT_TRUE(appear_in_order(r.console, {"(Y or N) y\nPrinter is not ready!!  Program aborted.\n"
+                                          "(lpr, lp: No such file or directory)\n"}));
+  EXPECT_EQ(dir.read("out.txt"), "old content");
 
-  dir.write("out.txt", "old content");
-  r = run({"missing.txt", "out.txt"}, "n");
+  // The printer chosen, then the input fails: the output is untouched and no job is sent.
+  r = run({"missing.txt", "out.txt"}, "y", dir.printer_path());
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(appear_in_order(r.console, {"(Y or N) n\nCannot open missing.txt!!  Program aborted.\n"}));
-  EXPECT_EQ(dir.read("out.txt"), "");
+  EXPECT_TRUE(appear_in_order(r.console, {"(Y or N) y\nCannot open missing.txt!!  Program aborted.\n"
+                                          "(No such file or directory)\n"}));
+  EXPECT_EQ(r.console.find("holds only"), std::string::npos);
+  EXPECT_EQ(dir.read("out.txt"), "old content");
+  EXPECT_FALSE(std::filesystem::exists(dir / "printed"));
+
+  // A file the run created stays, empty.
+  r = run({"missing.txt", "new.txt"}, "n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(std::filesystem::exists(dir / "new.txt"));
+  EXPECT_EQ(dir.read("new.txt"), "");
 
   std::filesystem::create_directory(dir / "folder");
   r = run({"folder", "out.txt"}, "n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(appear_in_order(r.console, {"Cannot open folder!!  Program aborted.\n"}));
+  EXPECT_TRUE(appear_in_order(r.console, {"Cannot open folder!!  Program aborted.\n(Is a directory)\n"}));
+  EXPECT_EQ(dir.read("out.txt"), "old content");
+
+  // The spool file cannot be made: the printer is not ready.
+  r = run({"in.txt", "out.txt"}, "y", dir.printer_path(), {}, {"TMPDIR=" + (dir / "none").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(appear_in_order(r.console, {"Printer is not ready!!  Program aborted.\n"
+                                          "(No such file or directory)\n"}));
+  EXPECT_EQ(dir.read("out.txt"), "old content");
 }
 
-TEST_P(SharedFlow, FullDeviceFailsForShortAndLongText) {
-  for (const std::string& text : {std::string("short\r\n"), long_text()}) {
-    dir.write("in.txt", text);
-    RunResult r = run({"in.txt", "/dev/full"}, "n");
-    EXPECT_EQ(r.status, 1) << text.size();
-    EXPECT_TRUE(appear_in_order(r.console, {"Cannot write to /dev/full!!  Program aborted.\n"}));
-  }
-}
-
-TEST_P(SharedFlow, FailingPrinterIsAFailedWriteAndTheFileKeepsItsBytes) {
+TEST_P(SharedFlow, FailuresMidTextSayWhyAndWhatIsLeft) {
+  dir.write("in.txt", "short\r\n");
+  RunResult r = run({"in.txt", "/dev/full"}, "n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(appear_in_order(r.console, {"Cannot write to /dev/full!!  Program aborted.\n"
+                                          "(No space left on device)\n"
+                                          "/dev/full holds only the text before the failure.\n"}));
   dir.write("in.txt", long_text());
-  // A spooler that takes nothing and goes: the writes into it fail.
-  RunResult r = run({"in.txt", "out.txt"}, "y", dir.printer_path("exit 0"));
+  r = run({"in.txt", "/dev/full"}, "n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(appear_in_order(r.console, {"Cannot write to printer!!  Program aborted.\n"}));
-  std::string file = dir.read("out.txt");
-  EXPECT_FALSE(file.empty());
-  EXPECT_NE(file.back(), '\x1a');
+  EXPECT_TRUE(appear_in_order(r.console, {"Cannot write to /dev/full!!  Program aborted.\n"}));
 
-  // A spooler that reads everything but reports failure.
-  dir.write("in.txt", "abc\r\n");
-  r = run({"in.txt", "out.txt"}, "y", dir.printer_path("cat > /dev/null; exit 3"));
+  // Reading the program's own memory from its start fails.
+  dir.write("out.txt", "old content");
+  r = run({"/proc/self/mem", "out.txt"}, "n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(appear_in_order(r.console, {"Cannot write to printer!!  Program aborted.\n"}));
+  EXPECT_TRUE(appear_in_order(r.console, {"Cannot read /proc/self/mem!!  Program aborted.\n"
+                                          "(Input/output error)\n"
+                                          "out.txt holds only the text before the failure.\n"}));
+  EXPECT_EQ(dir.read("out.txt"), "");
+}
+
+TEST_P(SharedFlow, FailingSpoolerLeavesTheFileWholeAndSaysWhy) {
+  dir.write("in.txt", long_text());
+  RunResult healthy = run({"in.txt", "out.txt"}, "n");
+  ASSERT_EQ(healthy.status, 0);
+  const std::string whole = dir.read("out.txt");
+
+  struct Case {
+    const char* script;
+    const char* complaint;  // shown after the message
+  };
+  for (Case c : {Case{"cat > /dev/null; echo 'lpr: no such queue' >&2; exit 1", "lpr: no such queue"},
+                 Case{"exit 3", "(lpr ended with status 3)"},
+                 Case{"kill -9 $$", "(lpr: Killed)"}}) {
+    SCOPED_TRACE(c.script);
+    RunResult r = run({"in.txt", "out.txt"}, "y", dir.printer_path(c.script));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(appear_in_order(
+        r.console, {"\nCannot write to printer!!  Program aborted.\n" + std::string(c.complaint) + "\n"}));
+    EXPECT_EQ(r.console.find("holds only"), std::string::npos);
+    EXPECT_TRUE(dir.read("out.txt") == whole);
+  }
 }
 
 TEST_P(SharedFlow, PrinterAloneWhenNoFileIsWanted) {
   dir.write("in.txt", "to paper\r\n");
-  RunResult r = run({"in.txt"}, "n", dir.printer_path());
+  std::filesystem::create_directory(dir / "spool");
+  // The stand-in also lists the spool folder: the job's file is already unlinked.
+  RunResult r = run({"in.txt"}, "n", dir.printer_path("ls -A \"$TMPDIR\" > listing; cat > printed"), {},
+                    {"TMPDIR=" + (dir / "spool").string()});
   EXPECT_EQ(r.status, 0) << r.console;
   EXPECT_EQ(r.console.find("also? (Y or N)"), std::string::npos);
-  std::string printed = dir.read("printed");
-  ASSERT_FALSE(printed.empty());
-  EXPECT_EQ(printed.back(), '\f');
-  EXPECT_EQ(printed.find('\x1a'), std::string::npos);
+  EXPECT_EQ(dir.read("printed"), GetParam().expected("to paper\r\n") + "\f");
+  EXPECT_TRUE(std::filesystem::exists(dir / "listing"));
+  EXPECT_EQ(dir.read("listing"), "");
+
+  // No line, no job: not even a blank page.
+  dir.write("in.txt", "no line end");
+  std::filesystem::remove(dir / "printed");
+  r = run({"in.txt"}, "n", dir.printer_path());
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_FALSE(std::filesystem::exists(dir / "printed"));
 }
 
-TEST_P(SharedFlow, SameFileIsRefusedBeforeItIsEmptied) {
+TEST_P(SharedFlow, LpWhenThereIsNoLpr) {
+  dir.write("in.txt", "by lp\r\n");
+  std::string path = dir.printer_path("PATH=/usr/bin:/bin; cat >> \"$(dirname \"$0\")/../printed\"", "lp");
+  RunResult r = run({"in.txt"}, "n", path.substr(0, path.find(':')));  // nothing but lp on PATH
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(dir.read("printed"), GetParam().expected("by lp\r\n") + "\f");
+}
+
+TEST_P(SharedFlow, SameFileIsRefusedAndKeptIntact) {
   dir.write("in.txt", "precious\r\n");
   std::filesystem::create_symlink("in.txt", dir / "link.txt");
   for (const char* output : {"in.txt", "link.txt", "./in.txt"}) {
@@ -143,10 +198,53 @@ TEST_P(SharedFlow, SameFileIsRefusedBeforeItIsEmptied) {
     EXPECT_TRUE(appear_in_order(r.console, {"Input and output are the same file!!  Program aborted.\n"}));
     EXPECT_EQ(dir.read("in.txt"), "precious\r\n") << output;
   }
-  // Named one after the other: refused as soon as the input is opened.
-  RunResult r = run({}, "y" "in.txt\n" "n" "f" "link.txt\n");
+  // Both names typed, the output first: refused as soon as the input is opened.
+  for (std::string output : {"in.txt", "link.txt"}) {
+    RunResult r = run({}, "y" + output + "\nnfin.txt\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(appear_in_order(r.console, {"Input and output are the same file!!  Program aborted.\n"}));
+    EXPECT_EQ(dir.read("in.txt"), "precious\r\n") << output;
+  }
+}
+
+// The keys come from standard input: an input file that is that same stream
+// would read the keys as text.
+TEST_P(SharedFlow, InputFileThatIsTheKeysIsRefused) {
+  dir.write("out.txt", "old content");
+  RunResult r = run({"/dev/stdin", "out.txt"}, "n" "text\r\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(appear_in_order(r.console, {"Input and output are the same file!!  Program aborted.\n"}));
+  EXPECT_TRUE(appear_in_order(r.console, {"The input file is the keyboard input!!  Program aborted.\n"}));
+  EXPECT_EQ(dir.read("out.txt"), "old content");
+
+  // A file redirected as standard input, named again as the input.
+  dir.write("keys.txt", GetParam().start + std::string("n") + "text\r\n");
+  r = run_program("/bin/sh", {{"-c", "exec \"$0\" keys.txt out.txt < keys.txt", GetParam().path}, "",
+                              dir.path(), {}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(appear_in_order(r.console, {"The input file is the keyboard input!!  Program aborted.\n"}));
+  EXPECT_EQ(dir.read("out.txt"), "old content");
+}
+
+// Started with a standard stream closed, no file the program opens takes its place.
+TEST_P(SharedFlow, ClosedStandardStreamsGetNothingOfTheFiles) {
+  const std::string text = "Some text.\r\nAnd more.\r\n";
+  dir.write("in.txt", text);
+  for (const char* closing : {">&-", "2>&-", ">&- 2>&-"}) {
+    SCOPED_TRACE(closing);
+    std::filesystem::remove(dir / "out.txt");
+    RunResult r = run_program("/bin/sh", {{"-c", "exec \"$0\" in.txt out.txt " + std::string(closing),
+                                           GetParam().path},
+                                          GetParam().start + std::string("n"), dir.path(), {}});
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_TRUE(dir.read("out.txt") == GetParam().expected(text) + "\x1a");
+  }
+  // No keys can come: the run ends at the first screen, before anything is opened.
+  RunResult r = run_program("/bin/sh", {{"-c", "exec \"$0\" in.txt new.txt <&-", GetParam().path}, "",
+                                        dir.path(), {}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(appear_in_order(r.console, {"Keyboard input ended!!  Program aborted.\n"}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "new.txt"));
+  EXPECT_EQ(dir.read("in.txt"), text);
 }
 
 TEST_P(SharedFlow, EndOfKeysDuringAWaitAborts) {
@@ -158,76 +256,76 @@ TEST_P(SharedFlow, EndOfKeysDuringAWaitAborts) {
   }
 }
 
-// Each output, after the other one failed, against what a healthy run gives it.
-enum class Kept {
-  nothing,    // never received a byte
-  prefix,     // the start of it, cut short: no end marker
-  all_lines,  // every line, but not the end marker
-  whole,      // all of it
-};
-
-::testing::AssertionResult kept_as(const std::string& got, const std::string& healthy, Kept kept) {
-  bool ok = false;
-  switch (kept) {
-    case Kept::nothing: ok = got.empty(); break;
-    case Kept::prefix:
-      ok = !got.empty() && got.size() < healthy.size() - 1 && healthy.compare(0, got.size(), got) == 0;
-      break;
-    case Kept::all_lines: ok = got == healthy.substr(0, healthy.size() - 1); break;
-    case Kept::whole: ok = got == healthy; break;
-  }
-  if (ok) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << got.size() << " bytes kept of " << healthy.size();
-}
-
-TEST_P(SharedFlow, WriteFailuresAtEveryPointKeepWhatTheOtherOutputReceived) {
-  // A stand-in printer that the file size limit does not reach.
-  const std::string unlimited = "ulimit -S -f unlimited; ";
+// Keys that run out at a question or a name prompt end the run there; nothing
+// is printed and an existing output keeps its content.
+TEST_P(SharedFlow, EndOfKeysAtEveryQuestionAborts) {
+  dir.write("in.txt", "text\r\n");
   struct Case {
-    const char* what;
-    int lines;                           // of the input text
-    std::optional<size_t> file_limit;    // bytes the output file may hold
-    std::string printer;                 // the stand-in lpr's script
-    const char* failing;                 // the name in the message
-    Kept file, printed;
-    std::optional<size_t> printer_takes = {};  // bytes the stand-in printer keeps
+    std::vector<std::string> args;
+    const char* keys;
+    const char* last_prompt;  // where the keys ran out
   };
   const Case cases[] = {
-      {"file fails on its first byte", 20000, 0, unlimited + "cat > printed", "out.txt",
-       Kept::nothing, Kept::prefix},
-      {"file fails in the middle", 20000, 100000, unlimited + "cat > printed", "out.txt",
-       Kept::prefix, Kept::prefix},
-      {"file fails only when closed", 3, 10, unlimited + "cat > printed", "out.txt", Kept::prefix,
-       Kept::all_lines},
-      {"printer gone from the start", 20000, {}, "exit 0", "printer", Kept::prefix, Kept::nothing},
-      {"printer fails in the middle", 20000, {}, "head -c 100000 > printed", "printer",
-       Kept::prefix, Kept::prefix, 100000},
-      {"printer fails only when closed", 3, {}, "cat > printed; exit 3", "printer", Kept::whole,
-       Kept::whole},
+      {{}, "", "in a file? (Y or N) "},
+      {{}, "y", "to receive the "},
+      {{}, "yout.txt\n", "also? (Y or N) "},
+      {{}, "yout.txt\ny", "or the keyboard (K)? "},
+      {{}, "n", "or the keyboard (K)? "},
+      {{}, "yout.txt\nyf", "of the input file.\n"},
+      {{"in.txt", "out.txt"}, "", "also? (Y or N) "},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    dir.write("out.txt", "old content");
+    RunResult r = run(c.args, c.keys, dir.printer_path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(appear_in_order(r.console, {c.last_prompt, "Keyboard input ended!!  Program aborted.\n"}));
+    EXPECT_EQ(r.console.find("Keyboard input ended"), r.console.rfind("Keyboard input ended"));
+    EXPECT_EQ(dir.read("out.txt"), "old content");
+    EXPECT_FALSE(std::filesystem::exists(dir / "printed"));
+  }
+}
+
+// A Ctrl-Z typed at a question is a key like any other: the other choice.
+TEST_P(SharedFlow, TypedCtrlZAtAQuestionIsTheOtherChoice) {
+  RunResult r = run({}, "\x1a" "\x1a" "typed\r" "\x1a", dir.printer_path());
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(dir.read("printed"), GetParam().expected("typed\r") + "\f");
+}
+
+// A failing output file stops the run where it fails; the printer's job,
+// cut short with it, is never sent.
+TEST_P(SharedFlow, WriteFailuresKeepTheStartAndPrintNothing) {
+  struct Case {
+    const char* what;
+    int lines;          // of the input text
+    size_t file_limit;  // bytes the program's files may hold
+  };
+  for (Case c : {Case{"on the first byte", 20000, 0}, Case{"in the middle", 20000, 100000},
+                 Case{"only when closed", 3, 10}}) {
     SCOPED_TRACE(c.what);
     dir.write("in.txt", long_text(c.lines));
-    RunResult healthy = run({"in.txt", "out.txt"}, "y", dir.printer_path("cat > printed"));
+    RunResult healthy = run({"in.txt", "out.txt"}, "n");
     ASSERT_EQ(healthy.status, 0);
-    const std::string healthy_file = dir.read("out.txt"), healthy_printed = dir.read("printed");
-    std::filesystem::remove(dir / "printed");
+    const std::string whole = dir.read("out.txt");
 
-    RunResult r = run({"in.txt", "out.txt"}, "y", dir.printer_path(c.printer), c.file_limit);
+    RunResult r = run({"in.txt", "out.txt"}, "y", dir.printer_path(), c.file_limit);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(appear_in_order(
-        r.console, {"\nCannot write to " + std::string(c.failing) + "!!  Program aborted.\n"}));
+    EXPECT_TRUE(appear_in_order(r.console, {"\nCannot write to out.txt!!  Program aborted.\n"
+                                            "(File too large)\n"
+                                            "out.txt holds only the text before the failure.\n"}));
     std::string file = dir.read("out.txt");
-    EXPECT_TRUE(kept_as(file, healthy_file, c.file)) << "file";
-    if (c.file_limit) {
-      EXPECT_EQ(file.size(), *c.file_limit);
-    }
-    std::string printed = dir.read("printed");
-    EXPECT_TRUE(kept_as(printed, healthy_printed, c.printed)) << "printed";
-    if (c.printer_takes) {
-      EXPECT_EQ(printed.size(), *c.printer_takes);
-    }
+    EXPECT_EQ(file.size(), c.file_limit);
+    EXPECT_TRUE(file.size() < whole.size() && whole.compare(0, file.size(), file) == 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "printed"));
   }
+
+  // The printer alone: its spool file fails, and nothing reaches the spooler.
+  dir.write("in.txt", long_text());
+  RunResult r = run({"in.txt"}, "n", dir.printer_path(), 100000);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(appear_in_order(r.console, {"\nCannot write to printer!!  Program aborted.\n(File too large)\n"}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "printed"));
 }
 
 // Input files of every shape run to a normal end with exactly the output the
@@ -303,6 +401,6 @@ INSTANTIATE_TEST_SUITE_P(BothPrograms, SharedFlow,
                                                    expected_tanglenote},
                                            Flavour{"tangleword", TANGLEWORD_PATH, "ab*R1234\n",
                                                    expected_tangleword}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace

@@ -93,9 +93,12 @@ void discard_output(const char*, size_t, void*) {}
     }
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     setenv("TERM", "xterm-256color", 1);
-    setenv("LANG", "C.UTF-8", 1);
-    unsetenv("LC_ALL");
-    unsetenv("LC_CTYPE");
+    if (!options.path.empty()) setenv("PATH", options.path.c_str(), 1);
+    if (!options.lang.empty()) {
+      setenv("LANG", options.lang.c_str(), 1);
+      unsetenv("LC_ALL");
+      unsetenv("LC_CTYPE");
+    }
     // In a sanitized build a crash ends in the sanitizer's abort.
     setenv("ASAN_OPTIONS", "abort_on_error=1:detect_leaks=1", 0);
     setenv("UBSAN_OPTIONS", "abort_on_error=1:halt_on_error=1:print_stacktrace=1", 0);
@@ -255,7 +258,7 @@ bool PtySession::wait_for_line_entry(Wait timeout) {
   return wait_until(
       [&] {
         termios t = settings();
-        return (t.c_lflag & ICANON) == 0 && t.c_cc[VSUSP] != _POSIX_VDISABLE;
+        return (t.c_lflag & ECHO) == 0 && t.c_cc[VSUSP] != _POSIX_VDISABLE;
       },
       timeout);
 }
@@ -286,6 +289,13 @@ std::string PtySession::screen() {
   std::string text;
   for (int r = 0; r < rows; ++r) text += row(r) + "\n";
   return text;
+}
+
+std::pair<int, int> PtySession::cursor_position() {
+  std::lock_guard<std::mutex> guard(lock_);
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return {pos.row, pos.col};
 }
 
 bool PtySession::cursor_visible() {

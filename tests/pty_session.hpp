@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 struct VTerm;
@@ -34,7 +35,9 @@ struct PtyOptions {
   std::filesystem::path cwd = {};     // working directory; empty for the current one
   int rows = 25;
   int columns = 80;
-  std::vector<std::string> env = {};  // NAME=value for the program, over TERM=xterm-256color and LANG=C.UTF-8
+  std::string path = {};              // PATH for the program; empty keeps ours
+  std::string lang = "C.UTF-8";       // LANG, with LC_ALL and LC_CTYPE unset; empty keeps ours
+  std::vector<std::string> env = {};  // NAME=value for the program, over the above and TERM=xterm-256color
   std::vector<int> ignored = {};      // signals the program starts with ignored, as under nohup
   std::optional<size_t> file_size_limit = std::nullopt;  // the largest file it may write
 };
@@ -55,8 +58,8 @@ class PtySession {
   bool wait_for(std::string_view text, int row = -1, Wait timeout = kWait);
   // Waits until the terminal is (or is not) in canonical mode.
   bool wait_for_canonical(bool canonical, Wait timeout = kWait);
-  // Waits until the line editor has the terminal: single keys without the
-  // terminal's line editing, but with its suspend key, which single-key
+  // Waits until a line entry (the line editor, or a hidden one) has the
+  // terminal: no echo by the terminal, but its suspend key, which single-key
   // reading turns off.
   bool wait_for_line_entry(Wait timeout = kWait);
 
@@ -64,6 +67,7 @@ class PtySession {
   Cell cell(int r, int c);
   std::string screen();  // every row, for failure messages
   bool cursor_visible();
+  std::pair<int, int> cursor_position();  // row, column
   int cursor_shape();        // VTERM_PROP_CURSORSHAPE_*
   bool cursor_ever_hidden();  // since the start
   bool title_ever_set();

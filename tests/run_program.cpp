@@ -30,6 +30,7 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
     close(out_pipe[1]);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     if (!options.path.empty()) setenv("PATH", options.path.c_str(), 1);
+    for (const std::string& setting : options.env) putenv(const_cast<char*>(setting.c_str()));
     if (options.file_size_limit) {
       rlimit limit{};
       if (getrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
@@ -56,6 +57,8 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
     }
     close(fd);
   });
+  std::thread beside;
+  if (options.during) beside = std::thread(options.during, pid);
   RunResult run;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   char buf[65536];
@@ -74,6 +77,7 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
     }
   }
   close(out_pipe[0]);
+  if (beside.joinable()) beside.join();  // before the wait: the pid stays the program's
   int status = 0;
   waitpid(pid, &status, 0);
   feeder.join();
@@ -107,11 +111,11 @@ void TempDir::write(const std::string& name, const std::string& bytes) const {
 
 std::string TempDir::read(const std::string& name) const { return read_file(path_ / name); }
 
-std::string TempDir::printer_path(const std::string& script) const {
+std::string TempDir::printer_path(const std::string& script, const std::string& name) const {
   fs::create_directories(path_ / "bin");
-  fs::path lpr = path_ / "bin" / "lpr";
-  std::ofstream(lpr) << "#!/bin/sh\n" << script << "\n";
-  fs::permissions(lpr, fs::perms::owner_all);
+  fs::path spooler = path_ / "bin" / name;
+  std::ofstream(spooler) << "#!/bin/sh\n" << script << "\n";
+  fs::permissions(spooler, fs::perms::owner_all);
   return (path_ / "bin").string() + ":/usr/bin:/bin";
 }
 

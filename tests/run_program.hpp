@@ -1,6 +1,9 @@
 #pragma once
 // Runs a real program with scripted keys on its standard input.
+#include <sys/types.h>
+
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -19,6 +22,9 @@ struct RunOptions {
   // Largest file the program may write (a soft limit, SIGXFSZ ignored, so a
   // write beyond it fails); none when empty.
   std::optional<size_t> file_size_limit = std::nullopt;
+  std::vector<std::string> env = {};   // NAME=value, set for the program
+  // Runs beside the program, given its process id, while its output is read.
+  std::function<void(pid_t)> during = nullptr;
 };
 
 RunResult run_program(const std::string& program, const RunOptions& options);
@@ -35,8 +41,10 @@ class TempDir {
   std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
   void write(const std::string& name, const std::string& bytes) const;
   std::string read(const std::string& name) const;
-  // A stand-in lpr that appends what it is given to the file "printed".
-  std::string printer_path(const std::string& script = "cat >> \"$(dirname \"$0\")/../printed\"") const;
+  // A stand-in spooler, lpr unless named, that appends what it is given to the
+  // file "printed"; returns a PATH that finds it first.
+  std::string printer_path(const std::string& script = "cat >> \"$(dirname \"$0\")/../printed\"",
+                           const std::string& name = "lpr") const;
 
  private:
   std::filesystem::path path_;

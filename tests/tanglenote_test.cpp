@@ -42,11 +42,13 @@ TEST(Tanglenote, DialogueWithTwoArguments) {
   EXPECT_TRUE(appear_in_order(
       r.console,
       {"Press any key to continue. ", kBanner, kBannerEnd,
-       "1234\nDo you want to encode (E), or decode (D) a message? e\n"
+       "Do you want to encode (E), or decode (D) a message? e\n"
        "Do you want to print the encoded message also? (Y or N) n\n"
        "Hi\r\n"}));
   EXPECT_EQ(r.console.find("file? (Y or N)"), std::string::npos);
   EXPECT_EQ(r.console.find("keyboard (K)?"), std::string::npos);
+  EXPECT_EQ(r.console.find("1234"), std::string::npos) << "the key is a secret";
+  EXPECT_EQ(r.console.find("confirm"), std::string::npos) << "a script is not asked twice";
 }
 
 TEST(Tanglenote, DialogueWithOneArgumentAndDecoding) {
@@ -56,7 +58,7 @@ TEST(Tanglenote, DialogueWithOneArgumentAndDecoding) {
   RunResult r = tanglenote(dir, {"in.enc"}, kOpening + "77\ndy" + "plain.txt\n" + "n");
   EXPECT_EQ(r.status, 0) << r.console;
   EXPECT_TRUE(appear_in_order(
-      r.console, {"77\nDo you want to encode (E), or decode (D) a message? d\n"
+      r.console, {"(less than 32768).\nDo you want to encode (E), or decode (D) a message? d\n"
                   "Do you want to put the decoded message in a file? (Y or N) y\n"
                   "Enter a file name (including path, if needed)\n"
                   "to receive the message.\n"
@@ -111,14 +113,17 @@ TEST(Tanglenote, KeysThatWrapOrAreMissingRoundTrip) {
   }
 }
 
-TEST(Tanglenote, KeyAtEndOfInputIsZero) {
+TEST(Tanglenote, EndOfKeysAtTheKeyPromptGoesOnToTheModeQuestionAndAbortsThere) {
   TempDir dir;
-  std::string with_zero = encode_file(dir, "0", "abc\r\n");
-  // The script ends at the key prompt: key 0, encoding, then the printer is
-  // chosen because no answer came, and the text comes from the named file.
+  dir.write("in.txt", "abc\r\n");
+  dir.write("out.enc", "kept");
+  // No number is key 0, as an empty line is; the mode question then gets no key.
   RunResult r = tanglenote(dir, {"in.txt", "out.enc"}, kOpening, dir.printer_path());
-  EXPECT_EQ(r.status, 0) << r.console;
-  EXPECT_EQ(dir.read("out.enc"), with_zero);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(appear_in_order(r.console, {"(less than 32768).\n",
+                                          "decode (D) a message? \nKeyboard input ended!!  Program aborted.\n"}));
+  EXPECT_EQ(dir.read("out.enc"), "kept");
+  EXPECT_FALSE(std::filesystem::exists(dir / "printed"));
 }
 
 TEST(Tanglenote, LineReaderRulesForFiles) {

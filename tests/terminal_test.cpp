@@ -9,6 +9,7 @@
 #include <vterm.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -29,15 +30,16 @@ struct Flavour {
   const char* to_line;      // keys from the banner to the line entry
   const char* line_prompt;  // shown before that line entry
   const char* question;     // the one-key question after the line, with two arguments
-  const char* rest;         // keys from there to the end, with two arguments
+  const char* rest;         // keys from there to the end, with two arguments, in a script
+  const char* typed_rest;   // the same at a terminal, which asks for the key again
 };
 
 const Flavour kTanglenote = {"tanglenote", TANGLENOTE_PATH, "TANGLENOTE", "",
                              "Enter your encode/decode key number", "encode (E), or decode (D)",
-                             "en"};
+                             "en", "e1234\rn"};
 const Flavour kTangleword = {"tangleword", TANGLEWORD_PATH, "TANGLEWORD", "R",
                              "Enter any number less than 32768", "print the cryptogram also",
-                             "n"};
+                             "n", "n"};
 
 void PrintTo(const Flavour& f, std::ostream* os) { *os << f.name; }
 
@@ -77,6 +79,8 @@ void reach_question(PtySession& s, const Flavour& f) {
 void answer_up_to_input_question(PtySession& s) {
   reach_question(s, kTanglenote);
   s.type("e");
+  ASSERT_TRUE(s.wait_for("Type the key number again to confirm it.")) << s.screen();
+  s.type("1234\r");
   ASSERT_TRUE(s.wait_for("to put the encoded message in a file? (Y or N) ")) << s.screen();
   s.type("y");
   ASSERT_TRUE(s.wait_for("to receive the message.")) << s.screen();
@@ -193,8 +197,9 @@ TEST(Terminal, TanglenoteScreensColoursAndDialogue) {
   ASSERT_TRUE(s.wait_for_line_entry());
   s.type("1234\r");
   ASSERT_TRUE(s.wait_for("Do you want to encode (E), or decode (D) a message? ")) << s.screen();
-  EXPECT_TRUE(s.wait_for("1234"));
   s.type("e");
+  ASSERT_TRUE(s.wait_for("Type the key number again to confirm it.")) << s.screen();
+  s.type("1234\r");
   ASSERT_TRUE(s.wait_for("Do you want to print the encoded message also? (Y or N) ")) << s.screen();
   s.type("n");
   EXPECT_EQ(s.wait_exit(), 0) << s.screen();
@@ -210,7 +215,7 @@ enum class Stage { kNoticePage, kStartPage, kDisplay, kAfterBanner, kLineEntry, 
 struct WayOut {
   const char* name;
   Stage stage;       // where the program is when it is ended
-  const char* keys;  // typed there, when not a signal; nullptr: the flavour's rest
+  const char* keys;  // typed there, when not a signal; nullptr: the flavour's typed rest
   int sig;           // sent there from outside; 0 for none
   bool missing_input;
   int status;
@@ -280,7 +285,7 @@ TEST_P(WaysOut, GiveTheTerminalBack) {
   }
   if (HasFatalFailure()) return;
   if (way.sig) s.signal(way.sig);
-  s.type(way.keys ? way.keys : f.rest);
+  s.type(way.keys ? way.keys : f.typed_rest);
   EXPECT_EQ(s.wait_exit(), way.status) << s.screen();
   if (way.missing_input) {
     EXPECT_TRUE(s.wait_for("Cannot open missing.txt!!  Program aborted."));
@@ -294,8 +299,8 @@ TEST_P(WaysOut, GiveTheTerminalBack) {
 INSTANTIATE_TEST_SUITE_P(
     Terminal, WaysOut, ::testing::Combine(::testing::Values(kTanglenote, kTangleword),
                                           ::testing::ValuesIn(kWaysOut)),
-    [](const ::testing::TestParamInfo<std::tuple<Flavour, WayOut>>& info) {
-      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    [](const ::testing::TestParamInfo<std::tuple<Flavour, WayOut>>& instance) {
+      return std::string(std::get<0>(instance.param).name) + "_" + std::get<1>(instance.param).name;
     });
 
 // ---- Ctrl-C while no key is read --------------------------------------------
@@ -337,7 +342,7 @@ TEST_P(CtrlCDuringWork, EndsTheRun) {
   reach_question(s, kTangleword);
   if (HasFatalFailure()) return;
   if (w.work == Work::kEchoing) s.pause_reading(true);
-  s.type(kTangleword.rest);
+  s.type(kTangleword.typed_rest);
   int writer = -1;
   if (w.work == Work::kReading) {
     // Open once the program waits to read, as a slow writer would.
@@ -356,8 +361,8 @@ TEST_P(CtrlCDuringWork, EndsTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminal, CtrlCDuringWork, ::testing::ValuesIn(kBlockedWork),
-                         [](const ::testing::TestParamInfo<BlockedWork>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<BlockedWork>& instance) {
+                           return std::string(instance.param.name);
                          });
 
 // ---- signals and hang-ups mid-text ------------------------------------------
@@ -420,7 +425,7 @@ TEST(Terminal, FileSizeLimitIsAFailedWrite) {
   PtySession s(TANGLEWORD_PATH, {.args = {"in.txt", "out.txt"}, .cwd = dir.path(), .file_size_limit = 1000});
   reach_question(s, kTangleword);
   if (HasFatalFailure()) return;
-  s.type(kTangleword.rest);
+  s.type(kTangleword.typed_rest);
   EXPECT_EQ(s.wait_exit(), 1) << s.screen();
   EXPECT_TRUE(s.wait_for("Cannot write to out.txt!!  Program aborted.")) << s.screen();
   expect_terminal_given_back(s);
@@ -461,7 +466,7 @@ TEST_P(Terminal, EchoedFileCannotDriveTheTerminal) {
             "one\033]0;EVIL\007two\033[5;5Hthree\033[2Jfour\033[?25lfive caf\xc3\xa9\r\n");
   PtySession s(f.path, {{"in.txt", "out.txt"}, dir.path()});
   reach_question(s, f);
-  s.type(f.rest);
+  s.type(f.typed_rest);
   EXPECT_EQ(s.wait_exit(), 0) << s.screen();
   EXPECT_TRUE(s.wait_for("one^[]0;EVILtwo^[[5;5Hthree^[[2Jfour^[[?25lfive caf\xc3\xa9")) << s.screen();
   EXPECT_TRUE(s.wait_for(f.question)) << "the screen was cleared";
@@ -472,13 +477,52 @@ TEST_P(Terminal, EchoedFileCannotDriveTheTerminal) {
 
 INSTANTIATE_TEST_SUITE_P(Both, Terminal, ::testing::Values(kTanglenote, kTangleword), flavour_name);
 
+// ---- handing the job to the spooler ------------------------------------------
+
+bool gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  size_t paren = line.rfind(')');
+  return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'Z';
+}
+
+TEST(Terminal, CtrlCWhileTheSpoolerWorksEndsBothAtOnce) {
+  TempDir dir;
+  dir.write("in.txt", "To be printed.\r\n");
+  // A spooler that would take ten minutes, and tells who it is.
+  std::string path = dir.printer_path("echo $$ > spooler.pid; exec sleep 600");
+  PtySession s(TANGLENOTE_PATH, {{"in.txt", "out.enc"}, dir.path(), 25, 80, path});
+  reach_question(s, kTanglenote);
+  s.type("e1234\ry");  // encoding, the key confirmed, printing too
+  ASSERT_TRUE(s.wait_until([&] { return dir.read("spooler.pid").size() > 1; })) << s.screen();
+  ASSERT_TRUE(s.wait_for_canonical(true)) << "the terminal was not given back for the hand-over";
+  s.type("\x03");
+  EXPECT_EQ(s.wait_exit(), 128 + SIGINT) << s.screen();
+  expect_terminal_given_back(s);
+  pid_t spooler = std::stoi(dir.read("spooler.pid"));
+  EXPECT_TRUE(s.wait_until([&] { return gone(spooler); })) << "the spooler runs on";
+  EXPECT_EQ(dir.read("out.enc").back(), '\x1a');  // the file was done before the hand-over
+}
+
+// The keys come from the terminal: the terminal named as the input file is refused.
+TEST(Terminal, TheTerminalAsTheInputFileIsRefused) {
+  TempDir dir;
+  PtySession s(TANGLEWORD_PATH, {{"/dev/stdin", "out.txt"}, dir.path()});
+  reach_question(s, kTangleword);
+  s.type("n");
+  EXPECT_TRUE(s.wait_for("The input file is the keyboard input!!  Program aborted.")) << s.screen();
+  EXPECT_EQ(s.wait_exit(), 1);
+  expect_terminal_given_back(s);
+}
+
 // ---- special keys and small terminals --------------------------------------
 
 TEST(Terminal, SpecialKeysAreNotText) {
   TempDir dir;
   PtySession s(TANGLEWORD_PATH, {{}, dir.path()});
   reach_question(s, {"tangleword", TANGLEWORD_PATH, "TANGLEWORD", "R",
-                     "Enter any number less than 32768", "put the cryptogram in a file", ""});
+                     "Enter any number less than 32768", "put the cryptogram in a file", "", ""});
   s.type("y");
   ASSERT_TRUE(s.wait_for("to receive the cryptogram.")) << s.screen();
   ASSERT_TRUE(s.wait_for_line_entry());
@@ -509,7 +553,7 @@ TEST(Terminal, AltKeyAnswersNothing) {
   s.type("\033d");  // Alt-d: neither Esc nor 'd' answers
   s.type("e");
   ASSERT_TRUE(s.wait_for("a message? e")) << s.screen();
-  s.type("n");
+  s.type("1234\rn");
   EXPECT_EQ(s.wait_exit(), 0) << s.screen();
   EXPECT_EQ(dir.read("out.enc"), pipe_result(kTanglenote, dir, scripted_keys(kTanglenote)));
 }
@@ -547,7 +591,7 @@ TEST(Terminal, SmallTerminalClipsAndRunsOn) {
   ASSERT_TRUE(s.wait_for_line_entry());
   s.type("1234\r");
   ASSERT_TRUE(s.wait_for(kTanglenote.question)) << s.screen();
-  s.type("en");
+  s.type(kTanglenote.typed_rest);
   EXPECT_EQ(s.wait_exit(), 0) << s.screen();
   expect_terminal_given_back(s);
   EXPECT_EQ(dir.read("out.enc"), pipe_result(kTanglenote, dir, scripted_keys(kTanglenote)));
@@ -599,10 +643,216 @@ TEST(Terminal, TypeAheadIsKeptAcrossModeChanges) {
   dir.write("in.txt", "Typed ahead.\r\n");
   PtySession s(TANGLENOTE_PATH, {{"in.txt", "out.enc"}, dir.path()});
   start_display(s);
-  s.type("*1234\ren");  // the key line and both answers before the banner shows
+  // The key (a digit erased), the answers and the key again before the banner shows.
+  s.type("*9\x7f" "1234\re1234\rn");
   EXPECT_EQ(s.wait_exit(), 0) << s.screen();
   EXPECT_TRUE(s.wait_for("Do you want to encode (E), or decode (D) a message? e")) << s.screen();
   EXPECT_EQ(dir.read("out.enc"), pipe_result(kTanglenote, dir, scripted_keys(kTanglenote)));
+}
+
+// ---- typed text: the terminal's editing keys, the end of the run ------------
+
+// The dialogue with no arguments up to typed text, the result going to
+// out.txt only, with key or seed 1234.
+void reach_typed_text(PtySession& s, const Flavour& f) {
+  reach_line_entry(s, f);
+  s.type("1234\r");
+  if (std::string_view(f.name) == "tanglenote") {
+    ASSERT_TRUE(s.wait_for(f.question)) << s.screen();
+    s.type("e");
+    ASSERT_TRUE(s.wait_for("Type the key number again to confirm it.")) << s.screen();
+    s.type("1234\r");
+  }
+  ASSERT_TRUE(s.wait_for("in a file? (Y or N) ")) << s.screen();
+  s.type("y");
+  ASSERT_TRUE(s.wait_for("to receive the ")) << s.screen();
+  ASSERT_TRUE(s.wait_for_line_entry());
+  s.type("out.txt\r");
+  ASSERT_TRUE(s.wait_for("also? (Y or N) ")) << s.screen();
+  s.type("n");
+  ASSERT_TRUE(s.wait_for("the keyboard (K)? ")) << s.screen();
+  s.type("k");
+  ASSERT_TRUE(s.wait_for("the keyboard (K)? k")) << s.screen();
+}
+
+struct Edit {
+  const char* typed;   // the keys of one line, before its Enter
+  const char* stored;  // the line they leave, which is also what the row shows
+};
+
+// The pseudo-terminal's settings are the usual ones: DEL erases, Ctrl-U
+// kills, Ctrl-W erases a word.
+const Edit kEdits[] = {
+    {"Helx\x7flo", "Hello"},
+    {"Helx\blo", "Hello"},                        // BS is the same Backspace
+    {"junk here\x15Hello", "Hello"},
+    {"Hello wrold\x17world", "Hello world"},
+    {"Hello wrold  \x17world", "Hello world"},    // the blanks after the word go with it,
+    {"Hello, wrold!\x17world!", "Hello, world!"},  // and what follows it
+    {"\x7f\x15\x17Hello", "Hello"},                // nothing to erase yet
+    {"Hel\x01\x7flo", "Hello"},                    // ^A took two columns
+    {"Hel\t\x7flo", "Hello"},                      // so did the tab, up to column 8
+    {"caf\xc3\xa9\x7f" "e", "cafe"},                // one Backspace takes both bytes
+    {"ab\xe4\xb8\xad\x7f" "c", "abc"},             // and two columns of a wide character
+};
+
+TEST_P(Terminal, EditingKeysEditTypedTextAndItsEcho) {
+  const Flavour& f = GetParam();
+  TempDir dir;
+  PtyOptions options{{}, dir.path()};
+  options.lang = "C.UTF-8";
+  PtySession s(f.path, options);
+  reach_typed_text(s, f);
+  if (HasFatalFailure()) return;
+  std::string text;
+  for (const Edit& e : kEdits) {
+    s.type(e.typed);
+    std::string want = e.stored + std::string(80 - std::strlen(e.stored), ' ');
+    EXPECT_TRUE(s.wait_until([&] {
+      auto [row, column] = s.cursor_position();
+      return s.row(row) == want && column == static_cast<int>(std::strlen(e.stored));
+    })) << e.stored << "\n" << s.screen();
+    s.type("\r");
+    text += e.stored + std::string("\r\n");
+  }
+  s.type("\x1a");
+  EXPECT_EQ(s.wait_exit(), 0) << s.screen();
+  dir.write("in.txt", text);
+  EXPECT_EQ(dir.read("out.txt"), pipe_result(f, dir, scripted_keys(f)));
+}
+
+// However the run ends, the shell's next output starts a line of its own,
+// and a run that ended on a line end adds no empty line.
+struct LastLine {
+  const char* name;
+  const char* typed;  // at the keyboard, the last thing before the end
+  int sig;            // then sent; 0 for none
+  int status;
+};
+
+const LastLine kLastLines[] = {
+    {"CtrlZAfterWholeLine", "Hello\r\x1a", 0, 0},
+    {"CtrlZMidLine", "Hello\x1a", 0, 0},
+    {"SignalMidLine", "Hello", SIGTERM, 143},
+};
+
+TEST_P(Terminal, TheRunEndsOnAFreshLine) {
+  const Flavour& f = GetParam();
+  for (const LastLine& end : kLastLines) {
+    SCOPED_TRACE(end.name);
+    TempDir dir;
+    PtySession s(f.path, {{}, dir.path()});
+    reach_typed_text(s, f);
+    if (HasFatalFailure()) return;
+    s.type(end.typed);
+    if (end.sig) {
+      ASSERT_TRUE(s.wait_for("Hello")) << s.screen();
+      s.signal(end.sig);
+    }
+    EXPECT_EQ(s.wait_exit(), end.status) << s.screen();
+    auto [row, column] = s.cursor_position();
+    EXPECT_EQ(column, 0) << s.screen();
+    EXPECT_EQ(s.row(row - 1).substr(0, 6), "Hello ") << s.screen();
+  }
+}
+
+// ---- the key number: a secret ---------------------------------------------
+
+// Up to the hidden entry of the key, checked in the terminal's settings.
+void reach_hidden_key(PtySession& s) {
+  reach_line_entry(s, kTanglenote);
+  ASSERT_TRUE(s.wait_until([&] {
+    termios t = s.settings();
+    return (t.c_lflag & ICANON) && !(t.c_lflag & ECHO);
+  })) << "the key entry echoes";
+}
+
+int count_of(const std::string& text, std::string_view piece) {
+  int n = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+  return n;
+}
+
+TEST(HiddenKey, IsNotShownEditsAndIsConfirmed) {
+  TempDir dir;
+  dir.write("in.txt", "Secret text.\r\n");
+  PtySession s(TANGLENOTE_PATH, {{"in.txt", "out.enc"}, dir.path()});
+  reach_hidden_key(s);
+  if (HasFatalFailure()) return;
+  s.type("98\x7f\x7f" "5678\x15" "12x\x7f" "34\r");  // the terminal's editing: 1234
+  ASSERT_TRUE(s.wait_for(kTanglenote.question)) << s.screen();
+  for (const char* digits : {"98", "5678", "12", "34"})
+    EXPECT_EQ(s.screen().find(digits), std::string::npos) << s.screen();
+  // Enter moved to the next line: the question stands below an empty row.
+  auto [row, column] = s.cursor_position();
+  EXPECT_NE(s.row(row - 2).find("(less than 32768)."), std::string::npos) << s.screen();
+  EXPECT_EQ(s.row(row - 1), std::string(80, ' ')) << s.screen();
+  s.type("e");
+  ASSERT_TRUE(s.wait_for("Type the key number again to confirm it.")) << s.screen();
+  ASSERT_TRUE(s.wait_for_canonical(true));
+  s.type("01234\r");  // the same number
+  ASSERT_TRUE(s.wait_for("print the encoded message also? (Y or N) ")) << s.screen();
+  s.type("n");
+  EXPECT_EQ(s.wait_exit(), 0) << s.screen();
+  expect_terminal_given_back(s);
+  EXPECT_EQ(dir.read("out.enc"), pipe_result(kTanglenote, dir, scripted_keys(kTanglenote)));
+}
+
+TEST(HiddenKey, TwoDifferentKeysAbortBeforeAnythingIsOpened) {
+  TempDir dir;
+  dir.write("in.txt", "Secret text.\r\n");
+  PtySession s(TANGLENOTE_PATH, {{"in.txt", "out.enc"}, dir.path()});
+  reach_hidden_key(s);
+  if (HasFatalFailure()) return;
+  s.type("1234\re");
+  ASSERT_TRUE(s.wait_for("Type the key number again to confirm it.")) << s.screen();
+  s.type("1243\r");
+  ASSERT_TRUE(s.wait_for("The two key numbers differ!!  Program aborted.")) << s.screen();
+  EXPECT_EQ(s.wait_exit(), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.enc"));
+  expect_terminal_given_back(s);
+}
+
+TEST(HiddenKey, DecodingAsksForTheKeyOnce) {
+  TempDir dir;
+  dir.write("in.txt", "Secret text.\r\n");
+  PtySession s(TANGLENOTE_PATH, {{"in.txt", "out.dec"}, dir.path()});
+  reach_hidden_key(s);
+  if (HasFatalFailure()) return;
+  s.type("1234\rd");
+  ASSERT_TRUE(s.wait_for("print the decoded message also? (Y or N) ")) << s.screen();
+  EXPECT_EQ(s.screen().find("confirm"), std::string::npos);
+  s.type("n");
+  EXPECT_EQ(s.wait_exit(), 0) << s.screen();
+}
+
+// A stop drops what was typed: after the resume the prompt comes again and
+// the entry starts empty, in the same hidden settings.
+TEST(HiddenKey, SuspendStartsTheEntryAgain) {
+  for (bool typed : {true, false}) {
+    SCOPED_TRACE(typed ? "Ctrl-Z typed" : "SIGTSTP from outside");
+    TempDir dir;
+    dir.write("in.txt", "Secret text.\r\n");
+    PtySession s(TANGLENOTE_PATH, {{"in.txt", "out.enc"}, dir.path()});
+    reach_hidden_key(s);
+    if (HasFatalFailure()) return;
+    termios hidden = s.settings();
+    s.type("99");
+    if (typed)
+      s.type("\x1a");
+    else
+      s.signal(SIGTSTP);
+    ASSERT_TRUE(s.wait_until([&] { return stopped(s.pid()); })) << "the program did not stop";
+    EXPECT_TRUE(same_settings(s.settings_before(), s.settings()));
+    s.signal(SIGCONT);
+    ASSERT_TRUE(s.wait_until([&] {
+      return count_of(s.screen(), "Enter your encode/decode key number") == 2;
+    })) << s.screen();
+    EXPECT_TRUE(same_settings(hidden, s.settings()));
+    s.type("1234\r" + std::string(kTanglenote.typed_rest));
+    EXPECT_EQ(s.wait_exit(), 0) << s.screen();
+    EXPECT_EQ(dir.read("out.enc"), pipe_result(kTanglenote, dir, scripted_keys(kTanglenote)));
+  }
 }
 
 // ---- the line editor of the file-name prompts ------------------------------
@@ -648,16 +898,19 @@ TEST(LineEditor, CtrlCAtTheFileNameEndsTheRunAndRestoresTheTerminal) {
   s.type("half-typed\x03");
   EXPECT_EQ(s.wait_exit(), 128 + SIGINT) << s.screen();
   EXPECT_TRUE(same_settings(s.settings_before(), s.settings()));
+  EXPECT_EQ(s.cursor_position().second, 0) << "the shell's prompt would follow the ^C\n" << s.screen();
 }
 
-TEST(LineEditor, EndOfInputOnAnEmptyLineIsReported) {
+TEST(LineEditor, EndOfInputOnAnEmptyLineEndsTheRun) {
   TempDir dir;
+  dir.write("out.enc", "kept");
   PtySession s(TANGLENOTE_PATH, {{}, dir.path()});
   answer_up_to_input_name(s);
-  s.type("\x04");  // no name: the empty name cannot be opened
-  ASSERT_TRUE(s.wait_for("Cannot open !!  Program aborted.")) << s.screen();
+  s.type("\x04");  // Ctrl-D: the end of the keys, where a name was wanted
+  ASSERT_TRUE(s.wait_for("Keyboard input ended!!  Program aborted.")) << s.screen();
   EXPECT_EQ(s.wait_exit(), 1);
   EXPECT_TRUE(same_settings(s.settings_before(), s.settings()));
+  EXPECT_EQ(dir.read("out.enc"), "kept");
 }
 
 // A name typed at a terminal that begins with "~/" is in the home directory,
@@ -682,9 +935,9 @@ TEST(LineEditor, HomeDirectoryNames) {
 TEST(LineEditor, NonAsciiNameInAnotherLocale) {
   TempDir dir;
   dir.write("caf\xc3\xa9 \xe9.txt", "hello\r\n");  // UTF-8, then a Latin-1 byte
-  PtySession s(TANGLENOTE_PATH, {.cwd = dir.path(), .env = {"LC_ALL=C"}});
+  PtySession s(TANGLENOTE_PATH, {.cwd = dir.path(), .lang = "C"});
   start_display(s);
-  s.type("*1234\reyout.enc\rnf");  // typed ahead, up to the input name
+  s.type("*1234\re1234\ryout.enc\rnf");  // typed ahead, up to the input name
   ASSERT_TRUE(s.wait_for("of the input file.")) << s.screen();
   ASSERT_TRUE(s.wait_for_canonical(true));
   s.type("caf\xc3\xa9 \xe9.txt\r");
@@ -721,12 +974,12 @@ TEST(LineEditor, ResumeRedrawsTheLine) {
 TEST(LineEditor, UnknownTerminalTypeGivesNoWarning) {
   TempDir dir;
   dir.write("in.txt", "Some text.\r\n");
-  PtySession s(TANGLENOTE_PATH, {{"in.txt", "out.enc"}, dir.path(), 25, 80, {"TERM=tangle-unknown"}});
+  PtySession s(TANGLENOTE_PATH, {.args = {"in.txt", "out.enc"}, .cwd = dir.path(), .env = {"TERM=tangle-unknown"}});
   reach_question(s, kTanglenote);
   if (HasFatalFailure()) return;
   EXPECT_EQ(s.screen().find("tangle-unknown"), std::string::npos) << s.screen();
   EXPECT_EQ(s.screen().find("dumb"), std::string::npos) << s.screen();
-  s.type(kTanglenote.rest);
+  s.type(kTanglenote.typed_rest);
   EXPECT_EQ(s.wait_exit(), 0) << s.screen();
   EXPECT_EQ(dir.read("out.enc"), pipe_result(kTanglenote, dir, scripted_keys(kTanglenote)));
 }

@@ -1,0 +1,66 @@
+#include "typed_line.hpp"
+
+#include "console.hpp"
+#include "editing_keys.hpp"
+#include "screen.hpp"
+#include "terminal.hpp"
+
+TypedLine typed_line;
+
+namespace {
+
+constexpr int kBackspace = 8;
+
+// What was typed belongs to the row the echo stands on: anything else the
+// program writes starts a new one.
+void follow_the_row() {
+  TypedLine& t = typed_line;
+  if (t.writes == screen.writes) return;
+  t.bytes.clear();
+  t.columns.clear();
+  t.backspaces_owed = 0;
+}
+
+}  // namespace
+
+int owed_backspace() {
+  follow_the_row();
+  if (typed_line.backspaces_owed == 0) return 0;
+  --typed_line.backspaces_owed;
+  return kBackspace;
+}
+
+int echo_typed_key(int key) {
+  TypedLine& t = typed_line;
+  follow_the_row();
+  Erase erase = erase_of_key(terminal.original, key);
+  if (erase != Erase::none) {
+    size_t n = erase_size(t.bytes, erase);
+    long long columns = 0;
+    for (size_t i = t.columns.size() - n; i < t.columns.size(); ++i) columns += t.columns[i];
+    erase_echo(columns, n);
+    t.bytes.resize(t.bytes.size() - n);
+    t.columns.resize(t.columns.size() - n);
+    t.backspaces_owed = n > 1 ? n - 1 : 0;
+    t.writes = screen.writes;
+    return kBackspace;
+  }
+  unsigned char c = static_cast<unsigned char>(key);
+  // A held UTF-8 beginning that c breaks is shown now, as the columns of
+  // the byte before.
+  long long before = screen.column;
+  drop_held_utf8_before(c);
+  if (!t.columns.empty() && screen.column > before) t.columns.back() += screen.column - before;
+  before = screen.column;
+  put_char(key);
+  if (key == '\r' || key == '\n') {
+    t.bytes.clear();
+    t.columns.clear();
+  } else {
+    t.bytes += static_cast<char>(c);
+    // A wrap to the next row leaves only the columns taken there.
+    t.columns.push_back(screen.column >= before ? screen.column - before : screen.column);
+  }
+  t.writes = screen.writes;
+  return key;
+}
