@@ -202,6 +202,7 @@ void write_text(Session& s, const LineCode& code, std::string_view text) {
 }
 
 [[noreturn]] void finish(Session& s) {
+  console_check_signal();  // a run being ended gets no end marker
   if (s.output_to_file) {
     s.output_stream.put(26);
     if (!s.output_stream.close())

@@ -189,8 +189,10 @@ bool Spooler::print(int fd) {
   }
   ::close(err_pipe[0]);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR || console_signal_pending()) return false;  // the abort path stops it
+  for (;;) {
+    if (console_signal_pending()) return false;  // the abort path stops it
+    if (waitpid(pid, &status, 0) >= 0) break;
+    if (errno != EINTR) return false;
   }
   running_ = -1;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
@@ -236,6 +238,11 @@ bool InputStream::open(const std::string& name) {
 
 bool InputStream::refill() {
   if (fd_ < 0 || read_failed_) return false;
+  if (console_signal_pending()) {  // the run ends: nothing more is read
+    read_failed_ = true;
+    error_ = EINTR;
+    return false;
+  }
   for (;;) {
     ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
     if (n < 0 && errno == EINTR && !console_signal_pending()) continue;
