@@ -488,21 +488,27 @@ bool gone(pid_t pid) {
 }
 
 TEST(Terminal, CtrlCWhileTheSpoolerWorksEndsBothAtOnce) {
-  TempDir dir;
-  dir.write("in.txt", "To be printed.\r\n");
-  // A spooler that would take ten minutes, and tells who it is.
-  std::string path = dir.printer_path("echo $$ > spooler.pid; exec sleep 600");
-  PtySession s(TANGLENOTE_PATH, {{"in.txt", "out.enc"}, dir.path(), 25, 80, path});
-  reach_question(s, kTanglenote);
-  s.type("e1234\ry");  // encoding, the key confirmed, printing too
-  ASSERT_TRUE(s.wait_until([&] { return dir.read("spooler.pid").size() > 1; })) << s.screen();
-  ASSERT_TRUE(s.wait_for_canonical(true)) << "the terminal was not given back for the hand-over";
-  s.type("\x03");
-  EXPECT_EQ(s.wait_exit(), 128 + SIGINT) << s.screen();
-  expect_terminal_given_back(s);
-  pid_t spooler = std::stoi(dir.read("spooler.pid"));
-  EXPECT_TRUE(s.wait_until([&] { return gone(spooler); })) << "the spooler runs on";
-  EXPECT_EQ(dir.read("out.enc").back(), '\x1a');  // the file was done before the hand-over
+  // Ctrl-C reaches both; SIGTERM from outside only this program, which stops the spooler.
+  for (int sig : {SIGINT, SIGTERM}) {
+    TempDir dir;
+    dir.write("in.txt", "To be printed.\r\n");
+    // A spooler that would take ten minutes, and tells who it is.
+    std::string path = dir.printer_path("echo $$ > spooler.pid; exec sleep 600");
+    PtySession s(TANGLENOTE_PATH, {{"in.txt", "out.enc"}, dir.path(), 25, 80, path});
+    reach_question(s, kTanglenote);
+    s.type("e1234\ry");  // encoding, the key confirmed, printing too
+    ASSERT_TRUE(s.wait_until([&] { return dir.read("spooler.pid").size() > 1; })) << s.screen();
+    ASSERT_TRUE(s.wait_for_canonical(true)) << "the terminal was not given back for the hand-over";
+    if (sig == SIGINT)
+      s.type("\x03");
+    else
+      s.signal(sig);
+    EXPECT_EQ(s.wait_exit(), 128 + sig) << s.screen();
+    expect_terminal_given_back(s);
+    pid_t spooler = std::stoi(dir.read("spooler.pid"));
+    EXPECT_TRUE(s.wait_until([&] { return gone(spooler); })) << "the spooler runs on";
+    EXPECT_EQ(dir.read("out.enc").back(), '\x1a');  // the file was done before the hand-over
+  }
 }
 
 // The keys come from the terminal: the terminal named as the input file is refused.
