@@ -23,7 +23,6 @@ Ending ending;
 void console_open() {
   setlocale(LC_CTYPE, "");  // what a character is, for the erase keys and the echo's widths
   terminal_open();
-  screen_open();
 }
 
 void console_set_abort_hook(void (*hook)()) { ending.abort_hook = hook; }

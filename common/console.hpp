@@ -8,8 +8,11 @@
 #include <string>
 #include <string_view>
 
-constexpr int kEndOfInput = -1;  // read_key_echo: Ctrl-Z typed
-constexpr int kKeysEnded = -3;   // read_key_echo: standard input ended, no key will come
+constexpr int kEndOfInput = -1;     // read_key_echo: Ctrl-Z typed
+constexpr int kKeysEnded = -3;      // read_key_echo: standard input ended, no key will come
+constexpr int kScreenChanged = -4;  // wait_key: resized or resumed, the page is drawn again
+constexpr int kScreenRows = 25;     // the screen the pages are drawn for
+constexpr int kScreenColumns = 80;
 
 // Takes over the terminal (raw keys, signal handlers). Call once, first.
 void console_open();
@@ -40,6 +43,21 @@ int read_key_raw();
 // key the row typed, its word-erase key a word: each comes out as the
 // backspaces that remove the same bytes.
 int read_key_echo();
+// Sleeps until a key is waiting and returns it as key_pending does (it stays
+// in the slot); 0 once timeout_ns has passed (never when negative), or
+// kScreenChanged when the terminal was resized or resumed meanwhile.
+int wait_key(int64_t timeout_ns = -1);
+// What a counted wait for a key found.
+struct IdleWait {
+  int key;         // the key that ended the wait; it stays in the slot
+  uint64_t polls;  // the empty polls that polling back to back would have made
+                   // before it: 0 when the key was already waiting
+};
+// Sleeps until a key is waiting. redraw, when given, draws the page again
+// after the terminal was resized or resumed.
+IdleWait count_idle_polls(void (*redraw)() = nullptr);
+// The monotonic clock, in nanoseconds: for pacing what is drawn.
+int64_t monotonic_ns();
 // True when a person types the keys at a terminal, false for a script.
 bool keys_from_terminal();
 
@@ -63,6 +81,11 @@ bool read_hidden_line(int fd, const std::function<void()>& show_prompt, std::str
 // echo (read_hidden_line); a script's line is read but not shown.
 int read_secret_number(std::string_view prompt, int16_t& value);
 
+// The screen takes cursor moves and colours: a terminal whose TERM is set and not "dumb".
+bool screen_addressed();
+// The part of the screen the pages use: the terminal's size, at most 25 x 80.
+int screen_rows();
+int screen_columns();
 void clear_screen();
 void set_cursor(int row, int column);
 void put_string_at(int row, int column, int attribute, std::string_view text);

@@ -4,11 +4,14 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 
 #include "console.hpp"
+#include "idle_count.hpp"
 #include "screen.hpp"
 #include "terminal.hpp"
 #include "typed_line.hpp"
@@ -71,6 +74,52 @@ int take_key(bool wait) {
     if (c == '\r') keyboard.skip_lf = true;
     return c;
   }
+}
+
+// Sleeps until standard input has something, a signal arrives or the
+// deadline (monotonic; negative for none) passes; false at the deadline.
+// A resize or resume that came just before the sleep ends it at once: those
+// signals are held off until the sleep begins, and an ending signal has
+// written to the wake pipe.
+bool sleep_for_input(int64_t deadline) {
+  timespec left{}, *timeout = nullptr;
+  if (deadline >= 0) {
+    int64_t ns = deadline - monotonic_ns();
+    if (ns <= 0) return false;
+    left = {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+    timeout = &left;
+  }
+  sigset_t held, before;
+  sigemptyset(&held);
+  sigaddset(&held, SIGWINCH);
+  sigaddset(&held, SIGCONT);
+  sigprocmask(SIG_BLOCK, &held, &before);
+  int r = 1;
+  if (!terminal.resized) {
+    pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal.wake_fd, POLLIN, 0}};
+    r = ppoll(p, terminal.wake_fd >= 0 ? 2 : 1, timeout, &before);
+    clear_wake();
+    terminal.resumed = 0;  // a page redraws on the resize flag a resume sets too
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return r != 0;
+}
+
+// What one empty poll cost a loop that polled back to back: a poll of
+// standard input and a clock reading, timed over a tenth of a millisecond.
+int64_t poll_cost_ns() {
+  if (keyboard.poll_cost_ns == 0) {
+    int64_t start = monotonic_ns(), now;
+    int64_t polls = 0;
+    do {
+      pollfd p{STDIN_FILENO, POLLIN, 0};
+      poll(&p, 1, 0);
+      ++polls;
+      now = monotonic_ns();
+    } while (now - start < 100'000);
+    keyboard.poll_cost_ns = std::max<int64_t>(1, (now - start) / polls);
+  }
+  return keyboard.poll_cost_ns;
 }
 
 }  // namespace
@@ -149,7 +198,6 @@ void keys_hung_up() {
 // ---- the operations --------------------------------------------------------
 
 int key_pending() {
-  flush_if_frame_due();
   int k = take_key(false);
   if (k == kKeysEnded) keyboard_ended();
   keyboard.key_slot = k == kNoKey ? 0 : k;
@@ -183,4 +231,29 @@ int read_key_echo() {
   return k;
 }
 
+int wait_key(int64_t timeout_ns) {
+  int64_t deadline = timeout_ns < 0 ? -1 : monotonic_ns() + timeout_ns;
+  for (;;) {
+    if (int k = key_pending()) return k;
+    if (screen_needs_redraw()) return kScreenChanged;
+    flush_output();
+    if (!sleep_for_input(deadline)) return 0;
+  }
+}
+
+IdleWait count_idle_polls(void (*redraw)()) {
+  int64_t start = monotonic_ns();
+  if (int key = key_pending()) return {key, 0};
+  int64_t cost = poll_cost_ns();
+  int key;
+  while ((key = wait_key()) == kScreenChanged)
+    if (redraw) redraw();
+  return {key, polls_in(monotonic_ns() - start, cost)};
+}
+
+int64_t monotonic_ns() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
 bool keys_from_terminal() { return terminal.keys_from_tty; }

@@ -2,6 +2,7 @@
 // Bytes from standard input: keys one at a time, special keys skipped,
 // a script's line ends taken as Enter. The line entry shares the bytes read ahead.
 #include <cstddef>
+#include <cstdint>
 
 constexpr int kNoKey = -2;  // nothing waiting
 
@@ -11,6 +12,7 @@ struct Keyboard {
   size_t in_pos = 0, in_len = 0;
   bool in_eof = false;           // standard input has ended
   bool skip_lf = false;          // a CR was taken: an LF right after it is the same Enter
+  int64_t poll_cost_ns = 0;      // one empty poll, timed at the first counted wait; 0 before
 };
 
 extern Keyboard keyboard;

@@ -1,5 +1,6 @@
 // The console's output side. Standard output may be a terminal or a
-// pipe/file: only a terminal gets control sequences (see sequences.hpp).
+// pipe/file: only a terminal whose TERM names a screen gets control sequences
+// (see sequences.hpp); any terminal gets echo made safe to show.
 #include "screen.hpp"
 
 #include <sys/ioctl.h>
@@ -20,7 +21,6 @@ Screen screen;
 namespace {
 
 constexpr size_t kFlushSize = 1 << 16;
-constexpr long kFrameNanos = 16'000'000;  // gathered screen output waits at most this long
 
 void flush_if_full() {
   if (screen.out.size() >= kFlushSize) flush_output();
@@ -42,6 +42,7 @@ void query_size() {
     screen.rows = kScreenRows;
     screen.columns = kScreenColumns;
   }
+  if (!terminal.screen_addressed) return;
   // On a taller terminal, teletype text scrolls within the top 25 rows only.
   if (screen.rows > kScreenRows) {
     screen.out += kLimitScroll;
@@ -63,6 +64,7 @@ int visible_columns() {
 }
 
 void send_attribute(int attribute) {
+  if (!terminal.screen_addressed) return;
   if (terminal.colour_lost) {
     terminal.colour_lost = 0;
     screen.attribute = -1;
@@ -187,8 +189,6 @@ void tty_put(unsigned char c) {
 
 }  // namespace
 
-void screen_open() { clock_gettime(CLOCK_MONOTONIC, &screen.last_flush); }
-
 void flush_output_and(std::string_view text) {
   iovec parts[2] = {{screen.out.data(), screen.out.size()},
                     {const_cast<char*>(text.data()), text.size()}};
@@ -212,16 +212,12 @@ void flush_output_and(std::string_view text) {
   }
   screen.out.clear();
   terminal.mid_line = screen.column != 0;
-  clock_gettime(CLOCK_MONOTONIC, &screen.last_flush);
 }
 
-void flush_if_frame_due() {
-  if (screen.out.empty()) return;
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  long elapsed = (now.tv_sec - screen.last_flush.tv_sec) * 1'000'000'000L +
-                 (now.tv_nsec - screen.last_flush.tv_nsec);
-  if (elapsed >= kFrameNanos || screen.out.size() >= kFlushSize) flush_output();
+bool screen_needs_redraw() {
+  if (!terminal.resized) return false;
+  query_size();
+  return terminal.screen_addressed;
 }
 
 void drop_held_utf8() {
@@ -286,9 +282,13 @@ void print_formatted(std::string_view format, std::string_view text) {
   }
 }
 
+bool screen_addressed() { return terminal.screen_addressed; }
+int screen_rows() { return visible_rows(); }
+int screen_columns() { return visible_columns(); }
+
 void clear_screen() {
   ++screen.writes;
-  if (!terminal.screen_on_tty) return;
+  if (!terminal.screen_addressed) return;
   int rows = visible_rows(), columns = visible_columns();
   send_attribute(7);
   std::string blanks(static_cast<size_t>(columns), ' ');
@@ -303,7 +303,7 @@ void clear_screen() {
 
 void set_cursor(int row, int column) {
   ++screen.writes;
-  if (!terminal.screen_on_tty) return;
+  if (!terminal.screen_addressed) return;
   int rows = visible_rows(), columns = visible_columns();
   move_to(std::clamp(row, 0, rows - 1), std::clamp(column, 0, columns - 1));
   screen.column = column;
@@ -311,7 +311,7 @@ void set_cursor(int row, int column) {
 
 void put_string_at(int row, int column, int attribute, std::string_view text) {
   ++screen.writes;
-  if (!terminal.screen_on_tty) return;
+  if (!terminal.screen_addressed) return;
   int rows = visible_rows(), columns = visible_columns();
   if (row < 0 || row >= rows) return;
   bool placed = false;
@@ -331,7 +331,7 @@ void put_string_at(int row, int column, int attribute, std::string_view text) {
 }
 
 void show_cursor() {
-  if (!terminal.screen_on_tty) return;
+  if (!terminal.screen_addressed) return;
   screen.out += kShowShapedCursor;
   terminal.cursor_shaped = 1;
 }

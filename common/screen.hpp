@@ -1,12 +1,10 @@
 #pragma once
 // Console output: gathered and written once per update, colours, cursor,
 // clipping to the terminal's size, and teletype text made safe to show.
-#include <ctime>
 #include <string>
 #include <string_view>
 
-constexpr int kScreenRows = 25;
-constexpr int kScreenColumns = 80;
+#include "console.hpp"
 
 struct Screen {
   int rows = kScreenRows;        // the terminal's size, for clipping
@@ -14,7 +12,6 @@ struct Screen {
   int attribute = -1;            // the attribute last sent; -1 when unknown
   long long column = 0;          // teletype column, for line starts and wrapping; a line may be huge
   std::string out;               // gathered output, written in one call
-  timespec last_flush{};         // when out was last written
   std::string utf8;              // echo: an incomplete UTF-8 sequence held back
   size_t utf8_need = 0;          // bytes the held sequence still lacks
   unsigned long long writes = 0; // calls that wrote to the console, echo included
@@ -22,12 +19,11 @@ struct Screen {
 
 extern Screen screen;
 
-void screen_open();
 // What is gathered, then text: one call, and text is not copied.
 void flush_output_and(std::string_view text);
 inline void flush_output() { flush_output_and({}); }
-// Writes what is gathered once a frame's time has passed since the last write.
-void flush_if_frame_due();
+// Takes note of a resize or a resume: true when the screen must be drawn again.
+bool screen_needs_redraw();
 // Shows a held incomplete UTF-8 sequence as the bytes it was.
 void drop_held_utf8();
 // Shows it so before c is put, when c cannot continue it.

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 #include "sequences.hpp"
@@ -46,7 +48,7 @@ void wake() {
 
 // Async-signal-safe: only write(2) and tcsetattr(3).
 void restore_terminal() {
-  if (terminal.screen_on_tty) {
+  if (terminal.screen_addressed) {
     if (terminal.scroll_limited) ::write(STDOUT_FILENO, kUnlimitScroll, sizeof kUnlimitScroll - 1);
     ::write(STDOUT_FILENO, kRestoreSequence, sizeof kRestoreSequence - 1);
   }
@@ -159,6 +161,9 @@ void install_handlers() {
 void terminal_open() {
   terminal.keys_from_tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &terminal.original) == 0;
   terminal.screen_on_tty = isatty(STDOUT_FILENO);
+  const char* term = std::getenv("TERM");
+  terminal.screen_addressed =
+      terminal.screen_on_tty && term && *term && std::strcmp(term, "dumb") != 0;
   int wake_pipe[2];
   if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) == 0) {
     terminal.wake_fd = wake_pipe[0];

@@ -17,7 +17,8 @@ struct HiddenEntry {
 
 struct Terminal {
   bool keys_from_tty = false;    // stdin is a terminal: raw keys, escape sequences
-  bool screen_on_tty = false;    // stdout is a terminal: control sequences allowed
+  bool screen_on_tty = false;    // stdout is a terminal: echo made safe to show
+  bool screen_addressed = false; // ...and TERM names a screen: control sequences allowed
   bool hangup_ignored = false;   // SIGHUP was ignored at start (nohup): a hang-up ends the keys
   termios original{};            // settings found at start, given back at every exit
   termios raw_mode{};            // single keys: no echo, no line editing; Ctrl-C and Ctrl-\ still signal

@@ -18,13 +18,9 @@ void show_banner_and_seed(RandomGenerator& rng) {
   print_formatted("Initializing random number generator.\n\n");
   print_formatted("PRESS ANY KEY (other than 'R', see documentation) TO CONTINUE\n");
 
-  int16_t seed_value = 1234;
-  int key;
-  while ((key = key_pending()) == 0) {
-    if (seed_value > 30000) seed_value = 1234;
-    ++seed_value;
-  }
-  if (key == 'R' || key == 'r') {
+  IdleWait wait = count_idle_polls();
+  int16_t seed_value = seed_wait_count(wait.polls);
+  if (wait.key == 'R' || wait.key == 'r') {
     print_formatted("Enter any number less than 32768 to seed the random number generator\n");
     read_number(seed_value);  // no digit, or no input: the idle count stays
   }

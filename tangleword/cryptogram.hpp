@@ -13,6 +13,12 @@ using LetterMap = std::array<int16_t, 27>;
 
 // Prints the banner, then seeds from the idle count or a number typed after 'R'.
 void show_banner_and_seed(RandomGenerator& rng);
+// The seed wait's count after that many empty polls: 1234 when a key was
+// already waiting; each empty poll adds one from 1235 up to 30001, and the
+// poll after 30001 brings it back to 1235.
+constexpr int16_t seed_wait_count(uint64_t polls) {
+  return static_cast<int16_t>(polls == 0 ? 1234 : 1235 + (polls - 1) % (30001 - 1235 + 1));
+}
 // A permutation of the letters with no fixed point; returns the attempts it took.
 int build_letter_map(RandomGenerator& rng, LetterMap& letter_map);
 // The letter map as the line loop's code of every byte.

@@ -92,7 +92,10 @@ void discard_output(const char*, size_t, void*) {}
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
-    setenv("TERM", "xterm-256color", 1);
+    if (options.term)
+      setenv("TERM", options.term, 1);
+    else
+      unsetenv("TERM");
     if (!options.path.empty()) setenv("PATH", options.path.c_str(), 1);
     if (!options.lang.empty()) {
       setenv("LANG", options.lang.c_str(), 1);
@@ -215,7 +218,9 @@ void PtySession::read_loop() {
     std::lock_guard<std::mutex> guard(lock_);
     if (master_ < 0) continue;
     ssize_t n = ::read(master_, buf, sizeof buf);
-    if (n > 0) vterm_input_write(vt_, buf, static_cast<size_t>(n));
+    if (n <= 0) continue;
+    vterm_input_write(vt_, buf, static_cast<size_t>(n));
+    output_.append(buf, static_cast<size_t>(n));
   }
 }
 
@@ -289,6 +294,11 @@ std::string PtySession::screen() {
   std::string text;
   for (int r = 0; r < rows; ++r) text += row(r) + "\n";
   return text;
+}
+
+std::string PtySession::output() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return output_;
 }
 
 std::pair<int, int> PtySession::cursor_position() {

@@ -37,7 +37,8 @@ struct PtyOptions {
   int columns = 80;
   std::string path = {};              // PATH for the program; empty keeps ours
   std::string lang = "C.UTF-8";       // LANG, with LC_ALL and LC_CTYPE unset; empty keeps ours
-  std::vector<std::string> env = {};  // NAME=value for the program, over the above and TERM=xterm-256color
+  const char* term = "xterm-256color";  // TERM for the program; nullptr leaves it unset
+  std::vector<std::string> env = {};  // NAME=value for the program, over the above
   std::vector<int> ignored = {};      // signals the program starts with ignored, as under nohup
   std::optional<size_t> file_size_limit = std::nullopt;  // the largest file it may write
 };
@@ -66,6 +67,9 @@ class PtySession {
   std::string row(int r);
   Cell cell(int r, int c);
   std::string screen();  // every row, for failure messages
+  std::string output();  // every byte the program wrote to the terminal so far
+  // Returns once everything written so far is on the emulator's screen.
+  void drain();
   bool cursor_visible();
   std::pair<int, int> cursor_position();  // row, column
   int cursor_shape();        // VTERM_PROP_CURSORSHAPE_*
@@ -100,7 +104,6 @@ class PtySession {
 
  private:
   void read_loop();
-  void drain();
 
   int master_ = -1;
   int slave_ = -1;          // kept open so the terminal outlives the program
@@ -117,6 +120,7 @@ class PtySession {
   bool cursor_hidden_seen_ = false;
   bool title_seen_ = false;
   int scrolled_off_ = 0;
+  std::string output_;      // every byte read from the terminal
   std::atomic<bool> stop_{false};
   std::atomic<bool> paused_{false};
   std::thread reader_;
