@@ -45,6 +45,7 @@ void console_exit(int status) {
 void console_abort(std::string_view message) {
   console_check_signal();  // what failed was cut short by the signal
   ending.under_way = true;
+  stop_nudging();
   if (screen.column != 0) put_char('\n');
   put_text(message);
   put_char('\n');
@@ -65,6 +66,7 @@ void console_hand_over() {
 
 void end_by_signal(int sig) {
   ending.under_way = true;
+  stop_nudging();  // the outputs are delivered whole, however slow
   if (!screen.utf8.empty()) drop_held_utf8();
   flush_output();
   end_console_line();

@@ -90,10 +90,18 @@ void take_terminal_again() {
 
 void on_ending_signal(int sig) {
   int saved = errno;
-  if (terminal.ending_signal == 0) terminal.ending_signal = sig;
+  if (terminal.ending_signal == 0) {
+    terminal.ending_signal = sig;
+    // A call that blocked just before the signal came (open, read, write,
+    // waitpid) is interrupted again every 50 ms, until the run is ending.
+    itimerspec every{{0, 50'000'000}, {0, 50'000'000}};
+    if (terminal.nudge_made) timer_settime(terminal.nudge, 0, &every, nullptr);
+  }
   wake();
   errno = saved;
 }
+
+void on_nudge(int) {}  // its only work is the interrupted call
 
 void on_deadly_signal(int sig, siginfo_t* info, void* context) {
   end_console_line();
@@ -147,7 +155,12 @@ void install_handlers() {
     sigaction(sig, &sa, &handed_on[sig]);
   };
   for (int sig : kDeadlySignals) deadly(sig);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) deadly(sig);
+  for (int sig = SIGRTMIN + 1; sig <= SIGRTMAX; ++sig) deadly(sig);
+  sigevent nudge{};
+  nudge.sigev_notify = SIGEV_SIGNAL;
+  nudge.sigev_signo = SIGRTMIN;
+  install(SIGRTMIN, on_nudge, 0);
+  terminal.nudge_made = timer_create(CLOCK_MONOTONIC, &nudge, &terminal.nudge) == 0;
   // A vanished printer or reader is a failed write, and so is a file
   // beyond the size limit (EFBIG), not death.
   signal(SIGPIPE, SIG_IGN);
@@ -252,6 +265,11 @@ void give_terminal_back() {
   if (terminal.given_back) return;
   restore_terminal();
   terminal.given_back = 1;
+}
+
+void stop_nudging() {
+  itimerspec off{};
+  if (terminal.nudge_made) timer_settime(terminal.nudge, 0, &off, nullptr);
 }
 
 void clear_wake() {

@@ -2,6 +2,7 @@
 // Terminal modes, signal handlers and giving the terminal back: the only
 // state a signal handler touches.
 #include <csignal>
+#include <ctime>
 
 #include <termios.h>
 
@@ -25,6 +26,8 @@ struct Terminal {
   termios line_mode{};           // read_line: the terminal's own editing and echo
   int wake_fd = -1;              // read end of the pipe the handlers write to, so waits wake
   int wake_write_fd = -1;        // its write end
+  timer_t nudge{};               // interrupts a call blocked after an ending signal came
+  bool nudge_made = false;       // the timer exists
   volatile sig_atomic_t mode = kOriginalMode;  // what to reapply on resume
   volatile sig_atomic_t cursor_shaped = 0;     // show_cursor changed the shape
   volatile sig_atomic_t scroll_limited = 0;    // a 25-row scroll region is set
@@ -58,6 +61,8 @@ void give_terminal_back();
 void end_console_line();
 // Empties the wake pipe once a wait has seen it.
 void clear_wake();
+// Ends the interrupts that follow an ending signal, once the end has begun.
+void stop_nudging();
 // Raises sig with its default action, which may end the process.
 void raise_default(int sig);
 // Ends the run as the signal would, after the abort hook and the terminal's

@@ -157,7 +157,9 @@ PtySession::PtySession(const std::string& program, const PtyOptions& options) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(options.rows);
   size.ws_col = static_cast<unsigned short>(options.columns);
-  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::abort();
+  int master = -1;
+  if (openpty(&master, &slave_, nullptr, nullptr, &size) != 0) std::abort();
+  master_ = master;
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(slave_, F_SETFD, FD_CLOEXEC);
   tcgetattr(master_, &before_);  // the slave's settings, before anyone takes them
@@ -204,11 +206,7 @@ PtySession::~PtySession() {
 void PtySession::read_loop() {
   char buf[65536];
   while (!stop_) {
-    int fd;
-    {
-      std::lock_guard<std::mutex> guard(lock_);
-      fd = master_;
-    }
+    int fd = master_;
     if (fd < 0 || paused_) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       continue;

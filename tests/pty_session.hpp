@@ -105,7 +105,7 @@ class PtySession {
  private:
   void read_loop();
 
-  int master_ = -1;
+  std::atomic<int> master_{-1};  // -1 once hung up
   int slave_ = -1;          // kept open so the terminal outlives the program
   int status_pipe_ = -1;    // the program's wait status, from its parent
   pid_t pid_ = -1;          // the program
