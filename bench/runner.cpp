@@ -1,5 +1,7 @@
-// Times both programs and tr on one large text file: the median wall time of
-// several alternating runs, as a ratio to tr's, and each one's peak resident size.
+// Times both programs and tr on a large text file with CR LF line ends and on
+// its twin with LF line ends: the median wall time of several alternating
+// runs, as a ratio to tr's, and each one's peak resident size. Then the peak
+// resident size of each program on one line of 50 MiB, against the line.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -16,6 +18,8 @@
 namespace {
 
 constexpr size_t kFileSize = 32u << 20;
+constexpr size_t kLongLine = 50u << 20;
+constexpr double kMemoryAim = 2.2;  // peak resident size at most this many times the line
 constexpr int kRounds = 5;
 
 struct Contender {
@@ -28,16 +32,17 @@ struct Contender {
   long peak_kib = 0;         // the largest peak resident size seen
 };
 
-// Printable ASCII lines of 40 to 100 characters, each ended by CR LF.
-void make_text(const std::string& path) {
+// Printable ASCII lines of 40 to 100 characters, each ended by line_end; or
+// one line of kLongLine characters.
+void make_text(const std::string& path, const std::string& line_end, bool one_line = false) {
   std::string text;
-  text.reserve(kFileSize + 128);
+  text.reserve((one_line ? kLongLine : kFileSize) + 128);
   uint32_t state = 12345;
   auto next = [&] { return state = state * 1103515245u + 12345u, state >> 16; };
-  while (text.size() < kFileSize) {
-    size_t length = 40 + next() % 61;
+  while (text.size() < (one_line ? kLongLine : kFileSize)) {
+    size_t length = one_line ? kLongLine : 40 + next() % 61;
     for (size_t i = 0; i < length; ++i) text += static_cast<char>(32 + next() % 95);
-    text += "\r\n";
+    text += line_end;
   }
   std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
 }
@@ -88,25 +93,45 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string dir = argv[3];
-  std::string text = dir + "/in.txt";
-  make_text(text);
   write_file(dir + "/keys.note", "ab*1234\nen");
   write_file(dir + "/keys.word", "ab*R1234\nn");
-
-  std::vector<Contender> all = {
-      {"tr", {"tr", "a-zA-Z", "n-za-mN-ZA-M"}, text, dir + "/out.tr", dir + "/out.tr", {}, 0},
-      {"tanglenote", {argv[1], text, dir + "/out.enc"}, dir + "/keys.note", "/dev/null",
-       dir + "/out.enc", {}, 0},
-      {"tangleword", {argv[2], text, dir + "/out.txt"}, dir + "/keys.word", "/dev/null",
-       dir + "/out.txt", {}, 0},
+  auto contenders = [&](const std::string& text) {
+    return std::vector<Contender>{
+        {"tr", {"tr", "a-zA-Z", "n-za-mN-ZA-M"}, text, dir + "/out.tr", dir + "/out.tr", {}, 0},
+        {"tanglenote", {argv[1], text, dir + "/out.enc"}, dir + "/keys.note", "/dev/null",
+         dir + "/out.enc", {}, 0},
+        {"tangleword", {argv[2], text, dir + "/out.txt"}, dir + "/keys.word", "/dev/null",
+         dir + "/out.txt", {}, 0},
+    };
   };
-  for (int round = 0; round < kRounds; ++round)
-    for (size_t i = 0; i < all.size(); ++i) run(all[(i + static_cast<size_t>(round)) % all.size()]);
 
-  double tr = median(all[0].seconds);
-  std::printf("%zu MiB of CR LF lines, median of %d alternating runs\n", kFileSize >> 20, kRounds);
-  std::printf("%-12s %10s %10s %12s\n", "program", "seconds", "vs tr", "peak RSS");
-  for (const Contender& c : all)
-    std::printf("%-12s %10.4f %10.2f %9ld KiB\n", c.name.c_str(), median(c.seconds),
-                median(c.seconds) / tr, c.peak_kib);
+  for (const char* line_end : {"\r\n", "\n"}) {
+    bool crlf = line_end[0] == '\r';
+    std::string text = dir + (crlf ? "/in.txt" : "/in-lf.txt");
+    make_text(text, line_end);
+    std::vector<Contender> all = contenders(text);
+    for (int round = 0; round < kRounds; ++round)
+      for (size_t i = 0; i < all.size(); ++i) run(all[(i + static_cast<size_t>(round)) % all.size()]);
+    double tr = median(all[0].seconds);
+    std::printf("%zu MiB of %s lines, median of %d alternating runs\n", kFileSize >> 20,
+                crlf ? "CR LF" : "LF", kRounds);
+    std::printf("%-12s %10s %10s %12s\n", "program", "seconds", "vs tr", "peak RSS");
+    for (const Contender& c : all)
+      std::printf("%-12s %10.4f %10.2f %9ld KiB\n", c.name.c_str(), median(c.seconds),
+                  median(c.seconds) / tr, c.peak_kib);
+    std::printf("\n");
+  }
+
+  std::string line = dir + "/line.txt";
+  make_text(line, "\r\n", true);
+  std::vector<Contender> all = contenders(line);
+  std::printf("one line of %zu MiB: peak RSS against the line (aim: under %.1f)\n", kLongLine >> 20,
+              kMemoryAim);
+  for (size_t i = 1; i < all.size(); ++i) {
+    run(all[i]);
+    double ratio = static_cast<double>(all[i].peak_kib) * 1024 / static_cast<double>(kLongLine);
+    std::printf("%-12s %9ld KiB %6.2f  %s\n", all[i].name.c_str(), all[i].peak_kib, ratio,
+                ratio < kMemoryAim ? "ok" : "OVER");
+  }
+  unlink(line.c_str());
 }

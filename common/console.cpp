@@ -2,9 +2,13 @@
 // end of the run, which gives it back.
 #include "console.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "screen.hpp"
 #include "terminal.hpp"
@@ -62,6 +66,45 @@ void console_hand_over() {
   terminal.mode = kOriginalMode;
   terminal.cursor_shaped = 0;
   terminal.scroll_limited = 0;
+}
+
+void console_abort_unbuffered(std::initializer_list<std::string_view> message) {
+  ending.under_way = true;  // no signal's end now: it would allocate
+  stop_nudging();
+  flush_output();
+  screen.utf8.clear();  // a held partial character is dropped: showing it would allocate
+  screen.utf8_need = 0;
+  // Shown through a buffer on the stack, a line end first when the cursor is
+  // not at a line's start; a line end is at most two bytes.
+  char shown[256];
+  size_t length = 0;
+  auto flush = [&shown, &length] {
+    for (const char* p = shown; length > 0;) {
+      ssize_t n = ::write(STDOUT_FILENO, p, length);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      p += n;
+      length -= static_cast<size_t>(n);
+    }
+    length = 0;
+  };
+  auto show = [&](char c) {
+    if (length + 2 > sizeof shown) flush();
+    if (c == '\n') {
+      if (terminal.screen_on_tty) shown[length++] = '\r';
+      shown[length++] = '\n';
+    } else {
+      shown[length++] = c >= 32 && c < 127 ? c : '?';
+    }
+  };
+  if (screen.column != 0) show('\n');
+  for (std::string_view part : message)
+    for (char c : part) show(c);
+  show('\n');
+  flush();
+  screen.column = 0;
+  if (ending.abort_hook) ending.abort_hook();
+  console_exit(1);
 }
 
 void end_by_signal(int sig) {

@@ -5,6 +5,7 @@
 // screen.* (output), keyboard.* (keys and waits), line_entry.cpp (read_line).
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,10 @@ void console_set_abort_hook(void (*hook)());
 // Gives the terminal back for the rest of the run, while another program
 // works in the foreground: Ctrl-C and Ctrl-\ then reach it and this one.
 void console_hand_over();
+// As console_abort, allocating nothing, for when memory has run out: the
+// message is written from its pieces as they are, LF as a line end and any
+// other byte outside printable ASCII as '?'.
+[[noreturn]] void console_abort_unbuffered(std::initializer_list<std::string_view> message);
 // A signal that ends the run (Ctrl-C, Ctrl-\, SIGTERM, SIGHUP) is only
 // recorded when it comes; a read or write it cuts short gives up once it
 // sees it pending. The check then ends the run as an abort does, and by the

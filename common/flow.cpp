@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "console.hpp"
 #include "line_reader.hpp"
 #include "screens.hpp"
 #include "streams.hpp"
+#include "text_bytes.hpp"
 
 namespace {
 
@@ -23,11 +25,13 @@ struct Session {
   OutputStream printer_stream;     // the spool file that holds the job until the end
   Spooler spooler;
   InputStream input_stream;
-  FileLine file_line;              // the input file's current line
+  LineReader file_text{input_stream, put_text};  // the input file's lines, echoed as read
+  LineEdit typed;                  // the typed line
   std::vector<char> coded;         // the coded text, while both outputs take it in turns
   bool output_begun = false;       // the output file was emptied for the text
   bool output_whole = false;       // it holds the whole text and its end marker
   bool any_line = false;           // a line was written: there is a job to print
+  size_t left_out = 0;             // bytes not written for want of a code
 };
 
 Session* active = nullptr;  // for the abort hook
@@ -63,6 +67,15 @@ std::string reason(int error) {
   if (active && active->output_begun && !active->output_whole)
     (message += '\n') += filled("%s holds only the text before the failure.", active->output_name);
   console_abort(message);
+}
+
+// The new-handler. Whatever could not be held, nothing more can be allocated
+// to say so: the message is written from its pieces.
+[[noreturn]] void out_of_memory() {
+  const char* message = "Out of memory!!  Program aborted.";
+  if (active && active->output_begun && !active->output_whole)
+    console_abort_unbuffered({message, "\n", active->output_name, " holds only the text before the failure."});
+  console_abort_unbuffered({message});
 }
 
 void check_write(const OutputStream& stream, std::string_view name) {
@@ -139,34 +152,34 @@ void settle(Session& s, const Program& program, std::string_view word, int argc,
   }
 }
 
-// The next text from the file: one line, or a run of lines joined by the LF
-// after each CR. Echoed as read; false at the end of the text.
-bool read_file_text(Session& s, std::string_view& text) {
-  bool got = next_file_lines(s.input_stream, s.file_line);
-  put_text(s.file_line.echo);
-  if (!got) {
-    if (s.input_stream.read_failed())
-      abort_with("Cannot read %s!!  Program aborted.", s.input_name, reason(s.input_stream.error()));
-    return false;
-  }
-  put_char('\n');
-  text = s.file_line.text;
-  return true;
+// The next text from the file: one line, or a run of lines. False at the
+// end of the text.
+bool read_file_text(Session& s, LineText& text) {
+  if (s.file_text.next(text)) return true;
+  if (s.input_stream.read_failed())
+    abort_with("Cannot read %s!!  Program aborted.", s.input_name, reason(s.input_stream.error()));
+  return false;
 }
 
-// One typed line, echoed as it is typed. False at the end of the keys.
-bool read_key_text(std::string& line) {
-  if (!collect_line([] { return read_key_echo(); }, [](char) {}, line)) return false;
-  put_char('\n');
-  return true;
+// One typed line, echoed as it is typed, then a line end unless the key
+// that ended the line showed one. False at the end of the keys.
+bool read_key_text(LineEdit& typed, LineText& text) {
+  int last = -1;  // the line's last key; -1 when it had none
+  bool got = collect_line(
+      [&last] {
+        int key = read_key_echo();
+        if (key >= 0) last = key;
+        return key;
+      },
+      typed);
+  if (last >= 0 && last != kLineFeed) put_char('\n');
+  text = {typed.line, 1};
+  return got;
 }
 
-// The next text to translate: file lines, or one typed line kept in typed.
-bool read_text(Session& s, std::string& typed, std::string_view& text) {
-  if (s.input_from_file) return read_file_text(s, text);
-  if (!read_key_text(typed)) return false;
-  text = typed;
-  return true;
+// The next text to code: file lines, or one typed line.
+bool read_text(Session& s, LineText& text) {
+  return s.input_from_file ? read_file_text(s, text) : read_key_text(s.typed, text);
 }
 
 // The file gets each piece before the printer. Pieces stay small while both
@@ -189,35 +202,55 @@ void write_line(Session& s, std::string_view bytes) {
 }
 
 // A single output gets the coded text straight into its buffer.
-void write_text(Session& s, const LineCode& code, std::string_view text) {
-  size_t room = coded_room(text.size());
+void write_text(Session& s, const LineCode& code, const LineText& text) {
+  size_t room = coded_room(text.bytes.size(), text.most_line_ends);
   if (s.output_to_file && s.output_to_printer) {
     if (s.coded.size() < room) s.coded.resize(room);
-    write_line(s, {s.coded.data(), code_lines(code, text, s.coded.data())});
+    Coded coded = code_lines(code, text.bytes, s.coded.data());
+    s.left_out += coded.left_out;
+    write_line(s, {s.coded.data(), coded.size});
     return;
   }
   OutputStream& out = s.output_to_file ? s.output_stream : s.printer_stream;
-  out.commit(code_lines(code, text, out.room(room)));
+  Coded coded = code_lines(code, text.bytes, out.room(room));
+  s.left_out += coded.left_out;
+  out.commit(coded.size);
   check_write(out, s.output_to_file ? std::string_view(s.output_name) : "printer");
+}
+
+// What a user should know of a run that ended well: an input file whose
+// text stopped short of its end, and bytes no code could carry.
+void print_end_notes(const Session& s) {
+  if (s.file_text.stopped_before_the_end())
+    print_formatted("Note: the text of %s ended at a Ctrl-Z byte; what follows it was not read.\n",
+                    s.input_name);
+  if (s.left_out == 1)
+    print_formatted("Note: 1 character was left out (only printable characters can be encoded); "
+                    "text after it on the same line may not decode back.\n");
+  else if (s.left_out > 1)
+    print_formatted("Note: %s characters were left out (only printable characters can be encoded); "
+                    "text after them on the same line may not decode back.\n",
+                    std::to_string(s.left_out));
 }
 
 [[noreturn]] void finish(Session& s) {
   console_check_signal();  // a run being ended gets no end marker
   if (s.output_to_file) {
-    s.output_stream.put(26);
+    s.output_stream.put(kCtrlZ);
     if (!s.output_stream.close())
       abort_with("Cannot write to %s!!  Program aborted.", s.output_name, reason(s.output_stream.error()));
     s.output_whole = true;
   }
   // The job goes to the spooler whole or not at all; with no line it would be a blank page.
   if (s.output_to_printer && s.any_line) {
-    s.printer_stream.put(12);
+    s.printer_stream.put(kFormFeed);
     s.printer_stream.deliver();
     check_write(s.printer_stream, "printer");
     console_hand_over();  // Ctrl-C and Ctrl-\ reach the spooler and us while it works
     if (!s.spooler.print(s.printer_stream.fd()))
       abort_with("Cannot write to %s!!  Program aborted.", "printer", s.spooler.complaint());
   }
+  print_end_notes(s);
   console_exit(0);
 }
 
@@ -241,6 +274,7 @@ void run_program(Program& program, int argc, char** argv) {
   static Session session;
   active = &session;
   console_set_abort_hook(on_abort);
+  std::set_new_handler(out_of_memory);
 
   RandomGenerator rng;
   show_notice_page();
@@ -252,9 +286,8 @@ void run_program(Program& program, int argc, char** argv) {
 
   // Lines are coded and written a run at a time: the outputs get the same
   // bytes in the same order, in fewer and larger pieces.
-  std::string typed;
-  std::string_view text;
-  while (read_text(session, typed, text)) {
+  LineText text;
+  while (read_text(session, text)) {
     write_text(session, program.code, text);
     session.any_line = true;
   }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "words.hpp"
+#include "text_bytes.hpp"
 
 void build_pairs(LineCode& code) {
   code.pairs.resize(65536);
@@ -23,17 +23,18 @@ namespace {
 // the first such byte is coded too, and the bytes after it are written over.
 // A word starts at an even place, so that each pair takes the even map first.
 template <bool kPrintableOnly>
-size_t code_lines_as(const LineCode& code, std::string_view text, char* out) {
+Coded code_lines_as(const LineCode& code, std::string_view text, char* out) {
   const ByteMap* maps[2] = {&code.even, &code.odd};
   const uint16_t* pairs = code.pairs.data();
   const char* p = text.data();
   const char* const end = p + text.size();
   const char* line = p;  // where the current line began
   char* o = out;
+  size_t left_out = 0;
   for (;;) {
     while (pairs && ((p - line) & 1) == 0 && end - p >= 8) {
       uint64_t w = load_word(p);
-      uint64_t stops = kPrintableOnly ? bytes_unprintable(w) : bytes_equal(w, 13);
+      uint64_t stops = kPrintableOnly ? unprintable_bytes(w) : line_end_bytes(w);
       for (int k = 0; k < 8; k += 2) {
         uint16_t key;
         std::memcpy(&key, p + k, 2);
@@ -50,23 +51,27 @@ size_t code_lines_as(const LineCode& code, std::string_view text, char* out) {
       break;
     }
     if (p == end) break;
-    unsigned char c = static_cast<unsigned char>(*p);
-    bool printable = c >= 32 && c <= 126;
-    if (!kPrintableOnly || printable) *o++ = (*maps[static_cast<size_t>(p - line) & 1])[c];
-    ++p;
-    if (c == 13) {
+    const size_t place = static_cast<size_t>(p - line) & 1;
+    const char c = *p++;
+    const bool line_end = is_line_end(c);  // an LF here is alone: a pair's goes with its CR
+    const unsigned char b = static_cast<unsigned char>(line_end ? kReturn : c);
+    if (!kPrintableOnly || is_printable(b))
+      *o++ = (*maps[place])[b];
+    else if (!line_end)
+      ++left_out;
+    if (line_end) {
       *o++ = code.after_cr[0];
       *o++ = code.after_cr[1];
-      if (p != end && *p == 10) ++p;  // the LF that joins the next line
+      if (c == kReturn && p != end && *p == kLineFeed) ++p;
       line = p;
     }
   }
-  return static_cast<size_t>(o - out);
+  return {static_cast<size_t>(o - out), left_out};
 }
 
 }  // namespace
 
-size_t code_lines(const LineCode& code, std::string_view text, char* out) {
+Coded code_lines(const LineCode& code, std::string_view text, char* out) {
   return code.printable_only ? code_lines_as<true>(code, text, out)
                              : code_lines_as<false>(code, text, out);
 }

@@ -1,131 +1,154 @@
 #include "line_reader.hpp"
 
-#include <cstring>
-
-#include "words.hpp"
-
 namespace {
 
-bool is_edit_byte(char c) { return c == 8 || c == 10 || c == 13 || c == 26; }
+// Bytes checked together without a branch per byte: the compiler does a
+// block in a few vector steps.
+constexpr size_t kBlock = 64;
 
-// How far text begins with whole lines that need no editing, each ended by
-// CR LF: just past the last such LF, or 0. Checks blocks of bytes without a
-// branch per line (the compiler can do a block in a few vector steps), so it
-// may stop short of the last such line: the caller goes on line by line.
-size_t plain_lines(std::string_view text) {
-  constexpr size_t kBlock = 64;
+// Where the first backspace or Ctrl-Z lies in text, or text.size().
+size_t find_stop(std::string_view text) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
   size_t n = text.size(), i = 0;
-  if (n == 0 || p[0] == 10) return 0;
-  // Each block also looks at the byte after it: a CR must have its LF there.
-  for (; i + kBlock < n; i += kBlock) {
-    unsigned char bad = 0;
-    for (size_t k = i; k < i + kBlock; ++k) {
-      unsigned char c = p[k], d = p[k + 1];
-      bad |= (c == 8) | (c == 26) | ((c == 13) ^ (d == 10));
-    }
-    if (bad) break;
+  for (; i + kBlock <= n; i += kBlock) {
+    unsigned char hit = 0;
+    for (size_t k = i; k < i + kBlock; ++k) hit |= (p[k] == kBackspace) | (p[k] == kCtrlZ);
+    if (hit) break;
   }
-  // Every CR before i has its LF, and every LF up to i its CR.
-  if (i == 0) return 0;
-  size_t end = i + 1;  // back to the last LF
-  while (end > 0 && p[end - 1] != 10) --end;
-  return end;
+  for (; i < n; ++i)
+    if (p[i] == kBackspace || p[i] == kCtrlZ) return i;
+  return n;
 }
-}  // namespace
 
+// Where the first byte the line reader acts on lies in text, or text.size().
 size_t find_edit_byte(std::string_view text) {
-  // All four bytes sought lie below 27: most words pass one test, and only a
-  // word that fails it gets the exact test for each of the four.
   const char* p = text.data();
   size_t n = text.size(), i = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t w = load_word(p + i);
-    if (bytes_below(w, 27) == 0) continue;
-    uint64_t found = bytes_equal(w, 8) | bytes_equal(w, 10) | bytes_equal(w, 13) | bytes_equal(w, 26);
-    if (found != 0) return i + first_flagged(found);
+    if (!may_hold_edit_bytes(w)) continue;
+    if (uint64_t found = edit_bytes(w)) return i + first_flagged(found);
   }
   for (; i < n; ++i)
     if (is_edit_byte(p[i])) return i;
   return n;
 }
 
-bool next_file_line(InputStream& in, FileLine& line) {
-  line.text_store.clear();
-  line.echo_store.clear();
-  bool in_place = true;  // the line may still be found whole in the buffer
-  for (;;) {
-    std::string_view ahead = in.buffered();
-    if (ahead.empty()) break;
-    if (in_place) {
-      // The LF of the last line's CR LF is dropped before the line begins.
-      size_t from = 0;
-      while (from < ahead.size() && ahead[from] == 10) ++from;
-      if (from == ahead.size()) {
-        in.consume(ahead.size());
-        continue;
-      }
-      in_place = false;  // one look per line keeps a long line linear
-      size_t at = from + find_edit_byte(ahead.substr(from));
-      if (at < ahead.size() && ahead[at] == 13) {
-        line.text = line.echo = ahead.substr(from, at + 1 - from);
-        in.consume(at + 1);
-        return true;
-      }
-    }
-    size_t n = find_edit_byte(ahead);
-    line.text_store.append(ahead.data(), n);
-    line.echo_store.append(ahead.data(), n);
-    if (n == ahead.size()) {
-      in.consume(n);
-      continue;
-    }
-    in.consume(n + 1);
-    char c = ahead[n];
-    if (c == 26) break;
-    Edit e = edit_line(line.text_store, c);
-    if (e != Edit::dropped) line.echo_store += c;
-    if (e == Edit::ended) {
-      line.text = line.text_store;
-      line.echo = line.echo_store;
-      return true;
-    }
-  }
-  line.text = line.text_store;
-  line.echo = line.echo_store;
-  return false;
+// Where the first CR or LF from `from` on lies in text, or text.size().
+size_t find_line_end(std::string_view text, size_t from) {
+  const char* p = text.data();
+  size_t n = text.size(), i = from;
+  for (; i + 8 <= n; i += 8)
+    if (uint64_t found = line_end_bytes(load_word(p + i))) return i + first_flagged(found);
+  for (; i < n; ++i)
+    if (is_line_end(p[i])) return i;
+  return n;
 }
 
-bool next_file_lines(InputStream& in, FileLine& lines) {
-  std::string_view ahead = in.buffered();
-  size_t from = 0;
-  while (from < ahead.size() && ahead[from] == 10) ++from;
-  size_t end = 0;  // just past the last CR taken into the run; 0 when none yet
-  size_t start = from;
-  if (size_t plain = plain_lines(ahead.substr(from))) {
-    end = from + plain - 1;
-    start = from + plain;
+// Whether every line end in run is a CR LF pair, run not starting with an LF.
+bool only_pairs(std::string_view run) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(run.data());
+  size_t n = run.size(), i = 0;
+  if (n > 0 && p[0] == kLineFeed) return false;
+  // A block passes when each CR in it has its LF right after it, and each LF
+  // after its first byte (and up to the byte after it) its CR right before.
+  for (; i + kBlock < n; i += kBlock) {
+    unsigned char hit = 0;
+    for (size_t k = i; k < i + kBlock; ++k) hit |= (p[k] == kReturn) ^ (p[k + 1] == kLineFeed);
+    if (hit) return false;
   }
-  while (start < ahead.size()) {
-    size_t at = start + find_edit_byte(ahead.substr(start));
-    if (at == ahead.size() || ahead[at] != 13) break;
-    end = at + 1;
-    if (end == ahead.size() || ahead[end] != 10) break;
-    start = end + 1;
+  for (; i < n; ++i) {
+    if (p[i] == kReturn && (i + 1 == n || p[i + 1] != kLineFeed)) return false;
+    if (p[i] == kLineFeed && (i == 0 || p[i - 1] != kReturn)) return false;
   }
-  if (end == 0) {
-    in.consume(from);
-    return next_file_line(in, lines);
-  }
-  lines.text = lines.echo = ahead.substr(from, end - from);
-  in.consume(end);
   return true;
 }
 
-bool read_file_line(InputStream& in, std::string& line, std::string& echo) {
-  FileLine read;
-  bool got = next_file_line(in, read);
-  line.assign(read.text);
-  echo.assign(read.echo);
-  return got;
+}  // namespace
+
+bool LineReader::next(LineText& text) {
+  if (edit_.ended) return false;
+  return next_run(text) || next_line(text);
+}
+
+// The whole lines at the start of the read buffer that hold no backspace or
+// Ctrl-Z, where they lie.
+bool LineReader::next_run(LineText& text) {
+  std::string_view ahead = in_.buffered();
+  if (edit_.after_cr && !ahead.empty() && ahead[0] == kLineFeed) {
+    in_.consume(1);
+    ahead.remove_prefix(1);
+    edit_.after_cr = false;
+  }
+  size_t end = find_stop(ahead);
+  while (end > 0 && !is_line_end(ahead[end - 1])) --end;
+  if (end == 0) return false;
+  std::string_view run = ahead.substr(0, end);
+  edit_.after_cr = run.back() == kReturn;
+  echo_run(run);
+  in_.consume(end);
+  text = {run, run.size()};
+  return true;
+}
+
+// One line under the rules, assembled from as many reads as it spans.
+bool LineReader::next_line(LineText& text) {
+  edit_.line.clear();
+  shown_ = false;
+  for (;;) {
+    std::string_view ahead = in_.buffered();
+    if (ahead.empty()) return end_of_text(text);
+    size_t n = find_edit_byte(ahead);
+    if (n > 0) {
+      edit_.append(ahead.substr(0, n));
+      echo_(ahead.substr(0, n));
+      shown_ = true;
+    }
+    if (n == ahead.size()) {
+      in_.consume(n);
+      continue;
+    }
+    char c = ahead[n];
+    in_.consume(n + 1);
+    if (c == kCtrlZ) {
+      stopped_early_ = in_.has_more();
+      return end_of_text(text);
+    }
+    if (edit_.take(c)) {
+      echo_(kCrLf);
+      text = {edit_.line, 1};
+      return true;
+    }
+  }
+}
+
+// A line unfinished at the end of the text is kept when it holds a byte;
+// after a failed read the text has no end to finish it at.
+bool LineReader::end_of_text(LineText& text) {
+  if (!in_.read_failed() && edit_.finish()) {
+    echo_(kCrLf);
+    text = {edit_.line, 1};
+    return true;
+  }
+  edit_.ended = true;
+  if (shown_) echo_("\n");  // what was shown of it still gets its line end
+  return false;
+}
+
+// Each line as it is stored, then a line end: lines ended by CR LF show as
+// they lie; any others are shown from a copy with their line ends made CR LF.
+void LineReader::echo_run(std::string_view run) {
+  if (only_pairs(run)) {
+    echo_(run);
+    return;
+  }
+  shown_run_.clear();
+  size_t from = 0;
+  for (size_t at; (at = find_line_end(run, from)) < run.size(); from = at + 1) {
+    shown_run_.append(run.substr(from, at - from));
+    shown_run_.append(kCrLf);
+    if (run[at] == kReturn && at + 1 < run.size() && run[at + 1] == kLineFeed) ++at;
+  }
+  shown_run_.append(run.substr(from));
+  echo_(shown_run_);
 }

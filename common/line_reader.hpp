@@ -1,63 +1,98 @@
 #pragma once
+// The lines of a text under the editing rules, typed or from a file.
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "streams.hpp"
+#include "text_bytes.hpp"
 
-// What one byte does to a line under the editing rules.
-enum class Edit { stored, dropped, ended };
+// The editing rules, a byte at a time, for any source: a backspace removes
+// the byte before it; a CR, a CR LF pair and an LF not right after a CR each
+// end the line, which is then stored with a CR last.
+struct LineEdit {
+  std::string line;       // the line so far after editing; CR last once it has ended
+  bool after_cr = false;  // the last byte taken was a CR: an LF now is part of its line end
+  bool ended = false;     // the text has ended: nothing more is taken
 
-// A backspace removes the byte before it, LF is dropped, CR ends the line and
-// is kept; every other byte is kept.
-inline Edit edit_line(std::string& line, char c) {
-  if (c == 8) {
-    if (!line.empty()) line.pop_back();
-    return Edit::dropped;
+  // Bytes that none of the rules acts on.
+  void append(std::string_view plain) {
+    if (plain.empty()) return;
+    line.append(plain);
+    after_cr = false;
   }
-  if (c == 10) return Edit::dropped;
-  line += c;
-  return c == 13 ? Edit::ended : Edit::stored;
-}
-
-// The editing rules of a text line, for any source: next() gives a byte, or a
-// negative value at the end of the text. At the end of the text the
-// unfinished line is dropped and the result is false. Every stored byte is
-// also handed to stored(), backspaced ones included.
-template <class Next, class Stored>
-bool collect_line(Next next, Stored stored, std::string& line) {
-  line.clear();
-  for (;;) {
-    int c = next();
-    if (c < 0) return false;
-    Edit e = edit_line(line, static_cast<char>(c));
-    if (e != Edit::dropped) stored(static_cast<char>(c));
-    if (e == Edit::ended) return true;
+  // Takes one byte; true when it ended the line.
+  bool take(char c) {
+    bool lf_of_cr = after_cr && c == kLineFeed;
+    after_cr = c == kReturn;
+    if (lf_of_cr) return false;
+    if (c == kBackspace) {
+      if (!line.empty()) line.pop_back();
+      return false;
+    }
+    if (is_line_end(c)) {
+      line += kReturn;
+      return true;
+    }
+    line += c;
+    return false;
   }
-}
-
-// One line of an input file, as views valid until the next call on the same
-// stream and FileLine. A line that needs no editing and lies whole in the read
-// buffer is handed out in place; any other is assembled in the stores.
-struct FileLine {
-  std::string_view text;   // the stored bytes after editing, CR last
-  std::string_view echo;   // every stored byte in order, backspaced ones included
-  std::string text_store;  // holds text when it could not stay in place
-  std::string echo_store;  // holds echo likewise
+  // At the end of the text: true when the unfinished line holds a byte, and
+  // is then finished as a CR would have finished it.
+  bool finish() {
+    ended = true;
+    if (line.empty()) return false;
+    line += kReturn;
+    return true;
+  }
 };
 
-// One line of an input file; a Ctrl-Z byte ends the text as the end of the
-// file does. False at the end, with the unfinished line's stored bytes in echo.
-bool next_file_line(InputStream& in, FileLine& line);
+// One line from next() (a byte, or a negative value at the end of the text).
+// False at the end of the text when there is no line left to write.
+template <class Next>
+bool collect_line(Next next, LineEdit& edit) {
+  if (edit.ended) return false;
+  edit.line.clear();
+  for (;;) {
+    int c = next();
+    if (c < 0) return edit.finish();
+    if (edit.take(static_cast<char>(c))) return true;
+  }
+}
 
-// As next_file_line, but complete lines that need no editing, each ended by
-// CR LF, are handed out together: text then holds them, each through its CR,
-// joined by the LF that followed it (the last one's LF is left unread); echo
-// holds the same bytes, which is how the lines and their line ends are shown.
-bool next_file_lines(InputStream& in, FileLine& lines);
+// Text ready to be coded: whole lines, each ended by CR, CR LF or an LF
+// alone, with no backspace or Ctrl-Z among them; the LF of a CR LF pair is
+// never its first byte.
+struct LineText {
+  std::string_view bytes;     // valid until the next read
+  size_t most_line_ends = 0;  // it holds no more line ends than this
+};
 
-// As next_file_line, into strings of the caller's.
-bool read_file_line(InputStream& in, std::string& line, std::string& echo);
+// An input file's text under the editing rules, handed out a run of lines at
+// a time: lines that need no editing straight from the read buffer, any
+// other line assembled alone. A Ctrl-Z byte ends the text as the end of the
+// file does. The echo is shown as the bytes are read: every stored byte
+// (backspaced ones included), and after each line its CR and a line end.
+class LineReader {
+ public:
+  using Echo = std::function<void(std::string_view)>;
+  LineReader(InputStream& in, Echo echo) : in_(in), echo_(std::move(echo)) {}
 
-// Where the first byte with a meaning to the line reader (BS, LF, CR, Ctrl-Z)
-// lies in text, or text.size() when there is none.
-size_t find_edit_byte(std::string_view text);
+  // False at the end of the text, with nothing more to code.
+  bool next(LineText& text);
+  // The text ended at a Ctrl-Z byte that more of the file follows.
+  bool stopped_before_the_end() const { return stopped_early_; }
+
+ private:
+  bool next_run(LineText& text);
+  bool next_line(LineText& text);
+  bool end_of_text(LineText& text);
+  void echo_run(std::string_view run);
+
+  InputStream& in_;
+  Echo echo_;
+  LineEdit edit_;               // the line being assembled, and what the last line left
+  bool shown_ = false;          // bytes of the assembled line were echoed
+  std::string shown_run_;       // a run's echo, when its line ends are not all CR LF
+  bool stopped_early_ = false;  // see stopped_before_the_end
+};

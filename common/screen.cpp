@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 
 #include "console.hpp"
@@ -259,10 +260,13 @@ void put_text(std::string_view text) {
   if (terminal.screen_on_tty) {
     for (char c : text) tty_put(static_cast<unsigned char>(c));
   } else if (!text.empty()) {
-    size_t nl = text.find_last_of("\r\n");
-    screen.column = nl == std::string_view::npos
-                        ? screen.column + static_cast<long long>(text.size())
-                        : static_cast<long long>(text.size() - nl - 1);
+    // Two vector searches: find_last_of would make a call for every byte of
+    // a long echo that holds no line end.
+    const char* cr = static_cast<const char*>(memrchr(text.data(), '\r', text.size()));
+    const char* lf = static_cast<const char*>(memrchr(text.data(), '\n', text.size()));
+    const char* last = cr == nullptr ? lf : lf == nullptr ? cr : std::max(cr, lf);
+    screen.column = last == nullptr ? screen.column + static_cast<long long>(text.size())
+                                    : text.data() + text.size() - last - 1;
     if (screen.out.size() + text.size() < kFlushSize)
       screen.out.append(text);
     else

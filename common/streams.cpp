@@ -232,8 +232,16 @@ bool InputStream::open(const std::string& name) {
     fd_ = -1;
     return false;
   }
-  buffer_.resize(kBlock);
+  buffer_.resize(buffer_size_);
   return true;
+}
+
+bool InputStream::has_more() const {
+  if (position_ < length_) return true;
+  struct stat st;
+  if (fd_ < 0 || fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  off_t at = lseek(fd_, 0, SEEK_CUR);
+  return at >= 0 && at < st.st_size;
 }
 
 bool InputStream::refill() {

@@ -80,7 +80,9 @@ int open_missing_standard_streams();
 
 class InputStream {
  public:
-  InputStream() = default;
+  static constexpr size_t kReadSize = 1 << 18;  // bytes asked for at each read
+  // buffer_size: the most bytes one read takes; tests make it small.
+  explicit InputStream(size_t buffer_size = kReadSize) : buffer_size_(buffer_size) {}
   ~InputStream();
   InputStream(const InputStream&) = delete;
   InputStream& operator=(const InputStream&) = delete;
@@ -96,10 +98,14 @@ class InputStream {
   void consume(size_t n) { position_ += n; }  // takes n bytes of buffered()
   bool read_failed() const { return read_failed_; }
   int error() const { return error_; }  // why it could not be opened or read: an errno value
+  // More of the input lies beyond what was taken: read ahead, or, in a
+  // regular file, not yet read. Never reads.
+  bool has_more() const;
 
  private:
   bool refill();
 
+  size_t buffer_size_;          // the most bytes one read takes
   int fd_ = -1;                 // -1 when not open
   std::vector<char> buffer_;    // bytes read ahead
   size_t position_ = 0;         // next byte to hand out

@@ -29,8 +29,6 @@ inline uint64_t bytes_equal(uint64_t w, unsigned char c) {
   return ~(((x & lows) + lows) | x | lows);
 }
 inline uint64_t bytes_below(uint64_t w, unsigned char c) { return (w - kOnes * c) & ~w & kHighs; }
-// Bytes outside 32 to 126.
-inline uint64_t bytes_unprintable(uint64_t w) { return (bytes_below(w, 32) | w | (w + kOnes)) & kHighs; }
 
 // The offset of the lowest flagged byte; flags must not be 0.
 inline size_t first_flagged(uint64_t flags) { return static_cast<size_t>(std::countr_zero(flags)) / 8; }

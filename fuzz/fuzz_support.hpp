@@ -1,33 +1,90 @@
 #pragma once
 // Feeding fuzz bytes to the programs' own input path, and checking it.
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "line_code.hpp"
 #include "line_reader.hpp"
+#include "plain_code.hpp"
 #include "streams.hpp"
 #include "text_model.hpp"
 
-// The bytes as a file opened the way the programs open their input.
-inline bool open_bytes(std::string_view bytes, InputStream& in) {
-  int fd = memfd_create("fuzz-input", MFD_CLOEXEC);
-  if (fd < 0) std::abort();
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) std::abort();
-    done += static_cast<size_t>(n);
+// Where the fuzz bytes come from: a file opened the way the programs open
+// their input, or (the pipe fuzzers) a pipe fed in short writes and read
+// through a small buffer, so that lines, CR LF pairs, backspaces and Ctrl-Z
+// bytes fall across reads wherever the input puts them.
+struct Source {
+  size_t buffer_size = InputStream::kReadSize;  // the most bytes one read takes
+  size_t write_size = 0;                        // bytes a write into the pipe; 0: a file
+};
+
+// The pipe fuzzers take one more byte: the read buffer's size and the
+// writes' size, 1 to 16 each.
+inline Source take_source(const uint8_t*& data, size_t& size) {
+  Source source;
+#ifdef FUZZ_THROUGH_PIPE
+  if (size == 0) return source;
+  source.buffer_size = 1 + (data[0] & 15);
+  source.write_size = 1 + (data[0] >> 4);
+  ++data;
+  --size;
+#else
+  (void)data;
+  (void)size;
+#endif
+  return source;
+}
+
+// Hands read an input stream over the bytes, from the source.
+template <class Read>
+void read_from(const Source& source, std::string_view bytes, Read read) {
+  if (source.write_size == 0) {
+    int fd = memfd_create("fuzz-input", MFD_CLOEXEC);
+    if (fd < 0) std::abort();
+    for (size_t done = 0; done < bytes.size();) {
+      ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) std::abort();
+      done += static_cast<size_t>(n);
+    }
+    InputStream in(source.buffer_size);
+    bool opened = in.open("/proc/self/fd/" + std::to_string(fd));
+    ::close(fd);
+    if (!opened) std::abort();
+    read(in);
+    return;
   }
-  bool opened = in.open("/proc/self/fd/" + std::to_string(fd));
-  ::close(fd);
-  return opened;
+  static const bool no_sigpipe = (std::signal(SIGPIPE, SIG_IGN), true);
+  (void)no_sigpipe;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) std::abort();
+  std::thread writer([&source, bytes, fd = fds[1]] {
+    // Ends early when the reader has stopped at a Ctrl-Z and closed its side.
+    for (size_t done = 0; done < bytes.size();) {
+      ssize_t n = ::write(fd, bytes.data() + done, std::min(source.write_size, bytes.size() - done));
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+  });
+  {
+    InputStream in(source.buffer_size);
+    bool opened = in.open("/proc/self/fd/" + std::to_string(fds[0]));
+    ::close(fds[0]);
+    if (!opened) std::abort();
+    read(in);
+  }
+  writer.join();
 }
 
 // The first two bytes as a signed 16-bit key or seed; the rest is the text.
@@ -46,27 +103,6 @@ inline int16_t take_seed(const uint8_t*& data, size_t& size) {
     }                                                                             \
   } while (0)
 
-// Reads every line through read_file_line and holds it against the model;
-// each finished line goes to check (the line with its CR).
-template <class Check>
-void read_all_lines(std::string_view bytes, Check check) {
-  InputStream in;
-  FUZZ_ASSERT(open_bytes(bytes, in));
-  ModelText model = model_text(bytes);
-  std::string line, echo;
-  size_t count = 0;
-  while (read_file_line(in, line, echo)) {
-    FUZZ_ASSERT(count < model.lines.size());
-    FUZZ_ASSERT(line == model.lines[count].line);
-    FUZZ_ASSERT(echo == model.lines[count].echo);
-    check(line);
-    ++count;
-  }
-  FUZZ_ASSERT(count == model.lines.size());
-  FUZZ_ASSERT(echo == model.tail_echo);
-  FUZZ_ASSERT(!in.read_failed());
-}
-
 // code with its pair table, kept for a few keys: building the table for every
 // input would take most of the fuzzer's time.
 inline const LineCode& with_pairs(int key, const LineCode& code) {
@@ -80,31 +116,42 @@ inline const LineCode& with_pairs(int key, const LineCode& code) {
 }
 
 // Reads the bytes as the line loop does, a run of lines at a time, codes each
-// run with code, and holds the echo and the coded output against the model's
-// lines taken one by one through expected (the plain rule for one stored line).
+// run with code, and holds the echo, the coded output, the count of bytes
+// left out and the note of a text cut short against the model's lines, taken
+// one by one through expected (the plain rule for one stored line).
 template <class Expected>
-void check_runs(std::string_view bytes, const LineCode& code, Expected expected) {
-  InputStream in;
-  FUZZ_ASSERT(open_bytes(bytes, in));
+void check_runs(const Source& source, std::string_view bytes, const LineCode& code,
+                Expected expected) {
   ModelText model = model_text(bytes);
-  std::string want_echo, want_out;
-  for (const auto& l : model.lines) {
-    want_echo += l.echo + "\n";  // the line end shown after each line
-    want_out += expected(l.line);
+  std::string want_out;
+  size_t want_left_out = 0;
+  for (const ModelLine& m : model.lines) {
+    want_out += expected(m.line);
+    if (code.printable_only)
+      for (char c : std::string_view(m.line).substr(0, m.line.size() - 1))
+        want_left_out += !is_printable(static_cast<unsigned char>(c));
   }
-  want_echo += model.tail_echo;
 
-  std::string echo, out, room;
-  FileLine run;
-  bool more;
-  do {
-    more = next_file_lines(in, run);
-    echo += run.echo;
-    if (!more) break;
-    echo += '\n';
-    room.resize(coded_room(run.text.size()));
-    out.append(room.data(), code_lines(code, run.text, room.data()));
-  } while (more);
-  FUZZ_ASSERT(echo == want_echo);
-  FUZZ_ASSERT(out == want_out);
+  read_from(source, bytes, [&](InputStream& in) {
+    std::string echo, out, room;
+    size_t left_out = 0;
+    LineReader reader(in, [&echo](std::string_view shown) { echo += shown; });
+    LineText run;
+    while (reader.next(run)) {
+      room.resize(coded_room(run.bytes.size(), run.most_line_ends));
+      Coded coded = code_lines(code, run.bytes, room.data());
+      FUZZ_ASSERT(coded.size + 8 <= room.size());
+      out.append(room.data(), coded.size);
+      left_out += coded.left_out;
+    }
+    FUZZ_ASSERT(!in.read_failed());
+    FUZZ_ASSERT(echo == model.console);
+    FUZZ_ASSERT(out == want_out);
+    FUZZ_ASSERT(left_out == want_left_out);
+    // A pipe shows only what was read ahead of the Ctrl-Z; a file all of it.
+    if (source.write_size == 0)
+      FUZZ_ASSERT(reader.stopped_before_the_end() == model.stopped_early);
+    else
+      FUZZ_ASSERT(!reader.stopped_before_the_end() || model.stopped_early);
+  });
 }

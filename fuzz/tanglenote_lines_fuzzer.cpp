@@ -10,18 +10,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   RandomGenerator rng;
   const int16_t seed = take_seed(data, size);
+  const Source source = take_source(data, size);
   rng.seed_random(seed);
   EncoderTables tables;
   build_encoder_tables(rng, tables);
 
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  read_all_lines(bytes, [&tables](const std::string& line) {
-    std::string stored = line + "\n";
-    std::string encoded, decoded;
-    translate_line(tables, false, stored, encoded);
+  for (const ModelLine& m : model_text(bytes).lines) {
+    std::string stored = m.line + "\n";
+    std::string encoded = plain_tanglenote(tables, false, stored);
     FUZZ_ASSERT(encoded.size() >= 2 && encoded.substr(encoded.size() - 2) == "\r\n");
     encoded.resize(encoded.size() - 2);
-    translate_line(tables, true, encoded, decoded);
+    std::string decoded = plain_tanglenote(tables, true, encoded);
     FUZZ_ASSERT(decoded.size() == encoded.size() + 2);
 
     // q counts the printable characters: their place in the output line.
@@ -38,18 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ++q;
     }
     FUZZ_ASSERT(q == encoded.size());
-  });
+  }
 
   // The line loop's own path, with and without its pair table, codes as the plain rule.
   for (bool decoding : {false, true}) {
     LineCode code = make_line_code(tables, decoding);
     auto plain = [&tables, decoding](const std::string& line) {
-      std::string out;
-      translate_line(tables, decoding, line + "\n", out);
-      return out;
+      return plain_tanglenote(tables, decoding, line + "\n");
     };
-    check_runs(bytes, code, plain);
-    check_runs(bytes, with_pairs(seed * 2 + decoding, code), plain);
+    check_runs(source, bytes, code, plain);
+    check_runs(source, bytes, with_pairs(seed * 2 + decoding, code), plain);
   }
   return 0;
 }

@@ -6,15 +6,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   RandomGenerator rng;
   const int16_t seed = take_seed(data, size);
+  const Source source = take_source(data, size);
   rng.seed_random(seed);
   LetterMap letter_map{};
   build_letter_map(rng, letter_map);
 
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  read_all_lines(bytes, [&letter_map](const std::string& line) {
-    std::string stored = line + "\n\n";
-    std::string out;
-    translate_letters(letter_map, stored, out);
+  for (const ModelLine& m : model_text(bytes).lines) {
+    std::string stored = m.line + "\n\n";
+    std::string out = plain_tangleword(letter_map, stored);
     FUZZ_ASSERT(out.size() == stored.size());
     for (size_t i = 0; i < stored.size(); ++i) {
       unsigned char in = static_cast<unsigned char>(stored[i]);
@@ -27,16 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_ASSERT(o == in);
       }
     }
-  });
+  }
 
   // The line loop's own path, with and without its pair table, codes as the plain rule.
   LineCode code = make_line_code(letter_map);
   auto plain = [&letter_map](const std::string& line) {
-    std::string out;
-    translate_letters(letter_map, line + "\n\n", out);
-    return out;
+    return plain_tangleword(letter_map, line + "\n\n");
   };
-  check_runs(bytes, code, plain);
-  check_runs(bytes, with_pairs(seed, code), plain);
+  check_runs(source, bytes, code, plain);
+  check_runs(source, bytes, with_pairs(seed, code), plain);
   return 0;
 }

@@ -1,44 +1,56 @@
 #pragma once
 // What the line reader must make of a file, worked out another way (the
 // fuzzers and the tests hold the programs against it): cut at the first
-// Ctrl-Z, split after each CR, drop the unfinished tail, then drop LF bytes
-// and let each backspace take back the byte before it.
+// Ctrl-Z; cut into lines after each CR, after each LF that does not come
+// right after a CR, and at the end; the LF after a CR goes with it; in each
+// line every backspace takes back the byte before it; every line that ended
+// is kept, and the last one, unended, when a byte of it is left.
 #include <string>
 #include <string_view>
 #include <vector>
 
 struct ModelLine {
-  std::string line;  // the edited line, its CR last
-  std::string echo;  // every byte that was stored, backspaced ones included
+  std::string line;  // the edited line, CR last
+  std::string echo;  // what the console shows of it: every stored byte, then CR LF
 };
 
 struct ModelText {
-  std::vector<ModelLine> lines;  // the finished lines, in order
-  std::string tail_echo;         // echo of the unfinished line that is dropped
+  std::vector<ModelLine> lines;  // the lines kept, in order
+  std::string console;           // all the console shows of the text
+  bool stopped_early = false;    // a Ctrl-Z ended the text before the last byte
 };
-
-inline ModelLine edit_segment(std::string_view segment) {
-  ModelLine m;
-  for (char c : segment) {
-    if (c == '\n') continue;
-    if (c == '\b') {
-      if (!m.line.empty()) m.line.erase(m.line.size() - 1);
-      continue;
-    }
-    m.line.push_back(c);
-    m.echo.push_back(c);
-  }
-  return m;
-}
 
 inline ModelText model_text(std::string_view bytes) {
   ModelText text;
-  bytes = bytes.substr(0, bytes.find('\x1a'));
-  size_t cr;
-  while ((cr = bytes.find('\r')) != std::string_view::npos) {
-    text.lines.push_back(edit_segment(bytes.substr(0, cr + 1)));
-    bytes.remove_prefix(cr + 1);
+  size_t ctrl_z = bytes.find('\x1a');
+  text.stopped_early = ctrl_z != std::string_view::npos && ctrl_z + 1 < bytes.size();
+  bytes = bytes.substr(0, ctrl_z);
+
+  auto add = [&text](std::string_view segment, bool ended) {
+    std::string line, shown;
+    for (char c : segment) {
+      if (c == '\b') {
+        if (!line.empty()) line.pop_back();
+        continue;
+      }
+      line += c;
+      shown += c;
+    }
+    if (!ended && line.empty()) {
+      if (!shown.empty()) text.console += shown + "\n";
+      return;
+    }
+    ModelLine m{line + "\r", shown + "\r\n"};
+    text.console += m.echo;
+    text.lines.push_back(m);
+  };
+  size_t start = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r' && bytes[i] != '\n') continue;
+    add(bytes.substr(start, i - start), true);
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    start = i + 1;
   }
-  text.tail_echo = edit_segment(bytes).echo;
+  add(bytes.substr(start), false);
   return text;
 }

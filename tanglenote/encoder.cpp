@@ -1,6 +1,7 @@
 #include "encoder.hpp"
 
 #include "console.hpp"
+#include "text_bytes.hpp"
 
 namespace {
 
@@ -68,21 +69,9 @@ LineCode make_line_code(const EncoderTables& tables, bool decoding) {
   }
   code.printable_only = true;
   // The CR and the LF stored after it are not printable: the line is framed anew.
-  code.after_cr[0] = '\r';
-  code.after_cr[1] = '\n';
+  code.after_cr[0] = kReturn;
+  code.after_cr[1] = kLineFeed;
   return code;
-}
-
-void translate_line(const EncoderTables& tables, bool decoding, std::string_view line,
-                    std::string& out) {
-  const CharTable& even = decoding ? tables.even_decode : tables.even_encode;
-  const CharTable& odd = decoding ? tables.odd_decode : tables.odd_encode;
-  for (size_t i = 0; i < line.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(line[i]);
-    if (c < 32 || c > 126) continue;  // skipped, but its place counts
-    out += static_cast<char>((i % 2 == 0 ? even : odd)[c - 31] + 31);
-  }
-  out += "\r\n";
 }
 
 Encoder::Encoder()

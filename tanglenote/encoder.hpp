@@ -27,11 +27,6 @@ void build_encoder_tables(RandomGenerator& rng, EncoderTables& tables);
 // One direction's two tables as the line loop's code of every byte.
 LineCode make_line_code(const EncoderTables& tables, bool decoding);
 
-// The translated printable characters of a line, then CR LF: the plain rule,
-// one byte at a time.
-void translate_line(const EncoderTables& tables, bool decoding, std::string_view line,
-                    std::string& out);
-
 class Encoder : public Program {
  public:
   Encoder();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console.hpp"
+#include "text_bytes.hpp"
 
 void show_banner_and_seed(RandomGenerator& rng) {
   print_formatted("\n");
@@ -72,7 +73,7 @@ LineCode make_line_code(const LetterMap& letter_map) {
   std::copy(mapped.begin(), mapped.end(), code.even.begin());
   code.odd = code.even;  // wherever a byte stands
   // Two LF bytes are stored after the CR; the map leaves them as they are.
-  code.after_cr[0] = code.after_cr[1] = '\n';
+  code.after_cr[0] = code.after_cr[1] = kLineFeed;
   return code;
 }
 

@@ -1,6 +1,6 @@
 // The line loop's fast paths against the plain rules, on texts whose special
 // bytes fall at and around every boundary the fast paths work in: the 8-byte
-// word, the 64-byte block and the read buffer.
+// word, the 64-byte block and the read buffer, small or of the usual size.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -8,73 +8,115 @@
 #include <string>
 #include <vector>
 
+#include "../fuzz/plain_code.hpp"
+#include "../fuzz/text_model.hpp"
 #include "cryptogram.hpp"
 #include "encoder.hpp"
 #include "line_reader.hpp"
 
 namespace {
 
-struct Read {
-  std::vector<std::string> lines;  // each through its CR
-  std::string console;             // every echo, each followed by the line end shown
-  bool operator==(const Read&) const = default;
+struct ReadRun {
+  std::string bytes;
+  size_t most_line_ends;
 };
 
-// A text as a file, read by the run reader or line by line.
-Read read_text(const std::string& text, bool runs) {
+struct Read {
+  std::vector<ReadRun> runs;  // as the reader handed them out
+  std::string console;    // the echo
+  bool stopped_early = false;
+};
+
+// A text as a file, read as the line loop reads it.
+Read read_text(const std::string& text, size_t buffer_size = InputStream::kReadSize) {
   char name[] = "/tmp/fast_path_XXXXXX";
   int fd = mkstemp(name);
   EXPECT_GE(fd, 0);
   EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   ::close(fd);
-  InputStream in;
+  InputStream in(buffer_size);
   EXPECT_TRUE(in.open(name));
   ::unlink(name);
   Read read;
-  FileLine got;
-  while (runs ? next_file_lines(in, got) : next_file_line(in, got)) {
-    read.console += std::string(got.echo) + "\n";
-    std::string_view rest = got.text;
-    for (size_t cr; (cr = rest.find('\r')) + 1 < rest.size(); rest.remove_prefix(cr + 2))
-      read.lines.emplace_back(rest.substr(0, cr + 1));
-    read.lines.emplace_back(rest);
-  }
-  read.console += got.echo;
+  LineReader reader(in, [&read](std::string_view shown) { read.console += shown; });
+  LineText got;
+  while (reader.next(got)) read.runs.push_back({std::string(got.bytes), got.most_line_ends});
+  read.stopped_early = reader.stopped_before_the_end();
+  EXPECT_FALSE(in.read_failed());
   return read;
 }
 
-// Printable CR LF lines of varied lengths, with one special piece at offset.
-std::string edge_text(size_t size, size_t offset, const std::string& piece) {
+// Printable lines of varied lengths, each ended by line_end, with one special
+// piece at offset.
+std::string edge_text(size_t size, size_t offset, const std::string& piece,
+                      const std::string& line_end) {
   std::string text;
   for (size_t line = 0; text.size() < size; ++line) {
     for (size_t i = 0; i < 20 + line * 7 % 61; ++i) text += static_cast<char>(32 + (line + i * 5) % 95);
-    text += "\r\n";
+    text += line_end;
   }
   text.resize(size);
-  return text.insert(std::min(offset, text.size()), piece) + "\r\n";
+  return text.insert(std::min(offset, text.size()), piece) + line_end;
 }
 
+const std::string kPieces[] = {"\r\n", "\r", "\n", "\r\r\n", "\r\n\n", "\n\n", "\n\r", "\r\r",
+                               "\b", "\b\b\r\n", "\r\b\n", "\b\n", "\x1a", "\x1a\n", "\r\x1a",
+                               "\t", std::string(1, '\0'), "\x7f\x80\xff"};
+const std::string kLineEnds[] = {"\r\n", "\n", "\r"};
+
+// Around the edges of words, blocks and the usual read buffer.
 std::vector<std::string> edge_texts() {
-  const std::string pieces[] = {"\r\n", "\r", "\n", "\r\r\n", "\r\n\n", "\b", "\b\b\r\n", "\x1a",
-                                "\t", std::string(1, '\0'), "\x7f\x80\xff", "\n\r"};
-  const size_t buffer = 1 << 18;  // the input stream's read size
+  const size_t buffer = InputStream::kReadSize;
   const size_t offsets[] = {0, 1, 6, 7, 8, 9, 63, 64, 65, 128, buffer - 2, buffer - 1, buffer, buffer + 1};
   std::vector<std::string> texts;
-  for (const std::string& piece : pieces)
-    for (size_t offset : offsets) texts.push_back(edge_text(offset < 200 ? 300 : buffer + 300, offset, piece));
+  for (const std::string& line_end : kLineEnds)
+    for (const std::string& piece : kPieces)
+      for (size_t offset : offsets)
+        texts.push_back(edge_text(offset < 200 ? 300 : buffer + 300, offset, piece, line_end));
   return texts;
 }
 
-TEST(FastPaths, RunsReadAsLineByLine) {
-  for (const std::string& text : edge_texts()) {
-    Read runs = read_text(text, true), lines = read_text(text, false);
-    ASSERT_TRUE(runs == lines) << "text of " << text.size() << " bytes, " << runs.lines.size()
-                               << " lines against " << lines.lines.size();
-  }
+// Short texts, read with small buffers so that every piece falls across reads.
+std::vector<std::string> short_texts() {
+  std::vector<std::string> texts;
+  for (const std::string& line_end : kLineEnds)
+    for (const std::string& piece : kPieces)
+      for (size_t offset : {0, 1, 5, 17, 40}) texts.push_back(edge_text(60, offset, piece, line_end));
+  return texts;
 }
 
-// Each program's code of the lines a text holds, as one run and line by line,
-// with and without the pair table, against the plain rule of each line.
+// The lines of the runs, each on its own: every run is whole lines under the
+// same rules, which the model splits as it splits a file.
+std::vector<std::string> lines_of(const Read& read) {
+  std::vector<std::string> lines;
+  for (const ReadRun& run : read.runs) {
+    ModelText split = model_text(run.bytes);
+    EXPECT_FALSE(split.lines.empty());
+    EXPECT_GE(run.most_line_ends, split.lines.size());
+    for (const ModelLine& m : split.lines) lines.push_back(m.line);
+  }
+  return lines;
+}
+
+void expect_read_as_the_model(const std::string& text, size_t buffer_size) {
+  SCOPED_TRACE(testing::Message() << text.size() << " bytes, read " << buffer_size << " at a time");
+  Read read = read_text(text, buffer_size);
+  ModelText model = model_text(text);
+  std::vector<std::string> want;
+  for (const ModelLine& m : model.lines) want.push_back(m.line);
+  ASSERT_TRUE(lines_of(read) == want) << read.runs.size() << " runs";
+  ASSERT_TRUE(read.console == model.console);
+  ASSERT_EQ(read.stopped_early, model.stopped_early);
+}
+
+TEST(FastPaths, ReadAsThePlainRules) {
+  for (const std::string& text : edge_texts()) expect_read_as_the_model(text, InputStream::kReadSize);
+  for (const std::string& text : short_texts())
+    for (size_t buffer_size : {1, 2, 3, 7, 64}) expect_read_as_the_model(text, buffer_size);
+}
+
+// Each program's code of the runs a text is read in, with and without the
+// pair table, against the plain rule of each line the model finds.
 TEST(FastPaths, CodingRunsMatchesThePlainRules) {
   RandomGenerator rng;
   rng.seed_random(1234);
@@ -90,43 +132,50 @@ TEST(FastPaths, CodingRunsMatchesThePlainRules) {
   Program programs[] = {
       {"encode", make_line_code(tables, false),
        [](const EncoderTables& t, const LetterMap&, const std::string& line) {
-         std::string out;
-         translate_line(t, false, line, out);
-         return out;
+         return plain_tanglenote(t, false, line + "\n");
        }},
       {"decode", make_line_code(tables, true),
        [](const EncoderTables& t, const LetterMap&, const std::string& line) {
-         std::string out;
-         translate_line(t, true, line, out);
-         return out;
+         return plain_tanglenote(t, true, line + "\n");
        }},
-      {"cryptogram", {}, [](const EncoderTables&, const LetterMap& m, const std::string& line) {
-         std::string out;
-         translate_letters(m, line + "\n\n", out);
-         return out;
+      {"cryptogram", make_line_code(letters),
+       [](const EncoderTables&, const LetterMap& m, const std::string& line) {
+         return plain_tangleword(m, line + "\n\n");
        }},
   };
-  std::string every_byte, mapped;
-  for (int b = 0; b < 256; ++b) every_byte += static_cast<char>(b);
-  translate_letters(letters, every_byte, mapped);
-  std::copy(mapped.begin(), mapped.end(), programs[2].code.even.begin());
-  programs[2].code.odd = programs[2].code.even;
-  programs[2].code.after_cr[0] = programs[2].code.after_cr[1] = '\n';
+  std::vector<std::string> texts = edge_texts();
+  for (const std::string& text : short_texts()) texts.push_back(text);
 
-  for (Program& program : programs) {
-    SCOPED_TRACE(program.name);
-    LineCode paired = program.code;
-    build_pairs(paired);
-    for (const std::string& text : edge_texts()) {
-      std::vector<std::string> lines = read_text(text, false).lines;
-      std::string run, plain;
-      for (const std::string& line : lines) {
-        run += (run.empty() ? "" : "\n") + line;
-        plain += program.plain(tables, letters, line);
+  std::vector<LineCode> paired;
+  for (const Program& program : programs) {
+    paired.push_back(program.code);
+    build_pairs(paired.back());
+  }
+  for (const std::string& text : texts) {
+    ModelText model = model_text(text);
+    Read read = read_text(text, text.size() < 1000 ? 3 : InputStream::kReadSize);
+    for (size_t i = 0; i < std::size(programs); ++i) {
+      const Program& program = programs[i];
+      SCOPED_TRACE(program.name);
+      std::string plain;
+      size_t left_out = 0;
+      for (const ModelLine& m : model.lines) {
+        plain += program.plain(tables, letters, m.line);
+        if (program.code.printable_only)
+          for (char c : m.line.substr(0, m.line.size() - 1)) left_out += !is_printable(static_cast<unsigned char>(c));
       }
-      for (const LineCode* code : {&program.code, &paired}) {
-        std::vector<char> out(coded_room(run.size()));
-        ASSERT_EQ(std::string(out.data(), code_lines(*code, run, out.data())), plain);
+      for (const LineCode* code : {&program.code, static_cast<const LineCode*>(&paired[i])}) {
+        std::string coded;
+        size_t counted = 0;
+        for (const ReadRun& run : read.runs) {
+          std::vector<char> out(coded_room(run.bytes.size(), run.most_line_ends));
+          Coded c = code_lines(*code, run.bytes, out.data());
+          ASSERT_LE(c.size + 8, out.size());
+          coded.append(out.data(), c.size);
+          counted += c.left_out;
+        }
+        ASSERT_TRUE(coded == plain) << text.size() << " bytes";
+        ASSERT_EQ(counted, left_out);
       }
     }
   }

@@ -1,11 +1,14 @@
 // What both programs share: settling, failures, the printer, the end of keys.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <random>
 #include <string>
 
+#include "../fuzz/plain_code.hpp"
 #include "../fuzz/text_model.hpp"
 #include "cryptogram.hpp"
 #include "encoder.hpp"
@@ -21,22 +24,14 @@ struct Flavour {
   std::string (*expected)(const std::string& text);
 };
 
-// The rules of each program's output, over the line reader's model.
+// Each program's output for an input file, over the line reader's model.
 std::string expected_tanglenote(const std::string& text) {
   RandomGenerator rng;
   rng.seed_random(1234);
   EncoderTables tables;
   build_encoder_tables(rng, tables);
   std::string out;
-  for (const ModelLine& m : model_text(text).lines) {
-    std::string stored = m.line + "\n";
-    for (size_t p = 0; p < stored.size(); ++p) {
-      unsigned char c = static_cast<unsigned char>(stored[p]);
-      if (c < 32 || c > 126) continue;
-      out += static_cast<char>((p % 2 ? tables.odd_encode : tables.even_encode)[c - 31] + 31);
-    }
-    out += "\r\n";
-  }
+  for (const ModelLine& m : model_text(text).lines) out += plain_tanglenote(tables, false, m.line + "\n");
   return out;
 }
 
@@ -46,12 +41,7 @@ std::string expected_tangleword(const std::string& text) {
   LetterMap map{};
   build_letter_map(rng, map);
   std::string out;
-  for (const ModelLine& m : model_text(text).lines)
-    for (char c : m.line + "\n\n") {
-      unsigned char b = static_cast<unsigned char>(c);
-      if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 32);
-      out += b >= 'A' && b <= 'Z' ? static_cast<char>(map[b - 64] + 64) : c;
-    }
+  for (const ModelLine& m : model_text(text).lines) out += plain_tangleword(map, m.line + "\n\n");
   return out;
 }
 
@@ -174,7 +164,7 @@ TEST_P(SharedFlow, PrinterAloneWhenNoFileIsWanted) {
   EXPECT_EQ(dir.read("listing"), "");
 
   // No line, no job: not even a blank page.
-  dir.write("in.txt", "no line end");
+  dir.write("in.txt", "gone\b\b\b\b");
   std::filesystem::remove(dir / "printed");
   r = run({"in.txt"}, "n", dir.printer_path());
   EXPECT_EQ(r.status, 0) << r.console;
@@ -374,6 +364,138 @@ TEST_P(SharedFlow, InputFilesOfAnyShape) {
   }
 }
 
+// Line ends, blank lines, backspaces and the last line, against outputs and
+// echoes worked out by hand from the rules. The codes are those of the fixed
+// vectors of key 1234 and seed 1234 (golden_test.cpp): tanglenote writes a
+// and c at an even place as % and o, b and d at an odd one as k and @;
+// tangleword writes a, b, c, d as O, D, V, E.
+TEST_P(SharedFlow, LineEndsBlankLinesAndTheLastLine) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string tanglenote, tangleword;  // the output file
+    std::string console;                 // what follows the last answer
+  };
+  const std::string note = "%k\r\no@\r\n\x1a", word = "OD\r\n\nVE\r\n\n\x1a";
+  const std::string shown = "ab\r\ncd\r\n";
+  const Case cases[] = {
+      {"LF", "ab\ncd\n", note, word, shown},
+      {"CR", "ab\rcd\r", note, word, shown},
+      {"CR LF", "ab\r\ncd\r\n", note, word, shown},
+      {"no line end after the last line", "ab\r\ncd", note, word, shown},
+      {"no line end after LF lines", "ab\ncd", note, word, shown},
+      {"backspaces", "ax\bb\nc\b\bcd\n", note, word, "axb\r\nccd\r\n"},
+      {"a backspace at a line's start", "ab\n\bcd\n", note, word, shown},
+      {"a backspace between CR and LF", "ab\r\b\ncd", "%k\r\n\r\no@\r\n\x1a",
+       "OD\r\n\n\r\n\nVE\r\n\n\x1a", "ab\r\n\r\ncd\r\n"},
+      {"mixed, blank lines", "ab\n\r\n\rcx\bd", "%k\r\n\r\n\r\no@\r\n\x1a",
+       "OD\r\n\n\r\n\n\r\n\nVE\r\n\n\x1a", "ab\r\n\r\n\r\ncxd\r\n"},
+      {"blank lines of every kind", "\n\r\n\r\r\n\n", "\r\n\r\n\r\n\r\n\r\n\x1a",
+       "\r\n\n\r\n\n\r\n\n\r\n\n\r\n\n\x1a", "\r\n\r\n\r\n\r\n\r\n"},
+      {"a last line erased", "ab\ncd\b\b", "%k\r\n\x1a", "OD\r\n\n\x1a", "ab\r\ncd\n"},
+      {"Ctrl-Z cuts a line, which is kept", "ab\ncd\x1a\nxy\n", note, word,
+       shown + "Note: the text of in.txt ended at a Ctrl-Z byte; what follows it was not read.\n"},
+      {"Ctrl-Z last", "ab\ncd\x1a", note, word, shown},
+      {"only Ctrl-Z", "\x1a", "\x1a", "\x1a", ""},
+      {"empty", "", "\x1a", "\x1a", ""},
+  };
+  const bool is_note = std::string(GetParam().name) == "tanglenote";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("in.txt", c.text);
+    RunResult r = run({"in.txt", "out.txt"}, "n");
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(dir.read("out.txt"), is_note ? c.tanglenote : c.tangleword);
+    const std::string answer = "(Y or N) n\n";
+    size_t at = r.console.rfind(answer);
+    ASSERT_NE(at, std::string::npos) << r.console;
+    EXPECT_EQ(r.console.substr(at + answer.size()), c.console);
+  }
+}
+
+// Typed text whose last line is cut by Ctrl-Z or by the end of the keys: kept
+// when anything of it is left. The codes as in LineEndsBlankLinesAndTheLastLine.
+TEST_P(SharedFlow, TypedLineUnfinishedAtTheEnd) {
+  const bool is_note = std::string(GetParam().name) == "tanglenote";
+  const std::string both = is_note ? "%k\r\no@\r\n\x1a" : "OD\r\n\nVE\r\n\n\x1a";
+  const std::string first = is_note ? "%k\r\n\x1a" : "OD\r\n\n\x1a";
+  struct Case {
+    const char* typed;
+    const std::string& file;
+  };
+  for (const Case& c : {Case{"ab\rcd\x1a", both}, Case{"ab\rcd", both}, Case{"ab\rcd\b\b\x1a", first},
+                        Case{"ab\r\x1a", first}}) {
+    RunResult r = run({}, std::string("y") + "out.txt\n" + "n" + "k" + c.typed);
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_EQ(dir.read("out.txt"), c.file) << c.typed;
+  }
+}
+
+// An input that is a pipe: the text ends at its Ctrl-Z without waiting for
+// the pipe's end, and the note tells of bytes after it only when they have
+// been read already.
+TEST_P(SharedFlow, CtrlZInAPipeNeverWaitsForMore) {
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string cut = "Note: the text of fifo ended at a Ctrl-Z byte; what follows it was not read.\n";
+  for (const std::string& held : {std::string("ab\x1a"), std::string("ab\x1amore")}) {
+    // Held open for writing: the pipe never ends while the program runs.
+    int fd = open(fifo.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, held.data(), held.size()), static_cast<ssize_t>(held.size()));
+    RunResult r = run({"fifo", "out.txt"}, "n");
+    close(fd);
+    EXPECT_EQ(r.status, 0) << r.console;
+    const bool more = held.size() > 3;
+    EXPECT_EQ(r.console.find(cut) != std::string::npos, more) << r.console;
+    EXPECT_TRUE(appear_in_order(r.console, {"(Y or N) n\nab\r\n" + (more ? cut : "")}));
+  }
+}
+
+// tanglenote counts what it cannot encode (a tab, and the two bytes of a
+// UTF-8 letter) after the outputs are closed; tangleword carries every byte.
+TEST_P(SharedFlow, NotesOfLeftOutCharacters) {
+  const bool is_note = std::string(GetParam().name) == "tanglenote";
+  const std::string three =
+      "Note: 3 characters were left out (only printable characters can be encoded); text after "
+      "them on the same line may not decode back.\n";
+  const std::string one =
+      "Note: 1 character was left out (only printable characters can be encoded); text after it "
+      "on the same line may not decode back.\n";
+  struct Case {
+    std::string text, note;
+  };
+  for (const Case& c : {Case{"caf\xc3\xa9\tau lait\r\n", three}, Case{"a\tb\n", one},
+                        Case{"printable only\n\n", ""}}) {
+    dir.write("in.txt", c.text);
+    RunResult r = run({"in.txt", "out.txt"}, "n");
+    EXPECT_EQ(r.status, 0) << r.console;
+    std::string tail = r.console.substr(r.console.rfind("\r\n") + 2);
+    EXPECT_EQ(tail, is_note ? c.note : "") << c.text;
+  }
+}
+
+// A line too long for the memory the program may have ends the run with the
+// message; the lines before it are delivered, with no end marker.
+TEST_P(SharedFlow, ALineThatCannotBeHeldAborts) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit leaves";
+#endif
+  dir.write("in.txt", "abc\r\n" + std::string(40u << 20, 'x') + "\r\n");
+  RunOptions options;
+  options.args = {"in.txt", "out.txt"};
+  options.keys = GetParam().start + std::string("n");
+  options.cwd = dir.path();
+  options.memory_limit = 24u << 20;
+  RunResult r = run_program(GetParam().path, options);
+  EXPECT_EQ(r.status, 1);
+  const std::string end =
+      "x\nOut of memory!!  Program aborted.\nout.txt holds only the text before the failure.\n";
+  EXPECT_EQ(r.console.substr(r.console.size() - std::min(r.console.size(), end.size())), end);
+  // a b c as key 1234 or seed 1234 write them (see LineEndsBlankLinesAndTheLastLine)
+  EXPECT_EQ(dir.read("out.txt"), std::string(GetParam().name) == "tanglenote" ? "%ko\r\n" : "ODV\r\n\n");
+}
+
 TEST_P(SharedFlow, LongTypedLinesAndNamesAreKeptWhole) {
   std::string typed;
   for (int i = 0; i < 70000; ++i) typed += static_cast<char>(33 + (i * 11) % 94);
@@ -384,7 +506,7 @@ TEST_P(SharedFlow, LongTypedLinesAndNamesAreKeptWhole) {
   RunResult r = run({}, "y" + name + "\n" + "n" + "k" + text + "cut\x1a");
   EXPECT_EQ(r.status, 0) << r.console.substr(0, 300);
   EXPECT_TRUE(appear_in_order(r.console, {name + "\n"}));
-  EXPECT_TRUE(dir.read(name) == GetParam().expected(text) + "\x1a");
+  EXPECT_TRUE(dir.read(name) == GetParam().expected(text + "cut") + "\x1a");
 }
 
 TEST_P(SharedFlow, ScriptedNamesAreTakenAsTheyAre) {

@@ -38,6 +38,10 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
       signal(SIGXFSZ, SIG_IGN);
     }
+    if (options.memory_limit) {
+      rlimit limit{*options.memory_limit, *options.memory_limit};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    }
     // In a sanitized build a report must not pass for the programs' own
     // status 1: make it an abort.
     setenv("ASAN_OPTIONS", "abort_on_error=1:detect_leaks=1", 0);

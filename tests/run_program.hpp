@@ -25,6 +25,8 @@ struct RunOptions {
   std::vector<std::string> env = {};   // NAME=value, set for the program
   // Runs beside the program, given its process id, while its output is read.
   std::function<void(pid_t)> during = nullptr;
+  // Largest address space the program may take (as ulimit -v); none when empty.
+  std::optional<size_t> memory_limit = std::nullopt;
 };
 
 RunResult run_program(const std::string& program, const RunOptions& options);

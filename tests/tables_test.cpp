@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "../fuzz/plain_code.hpp"
 #include "cryptogram.hpp"
 #include "encoder.hpp"
 
@@ -68,18 +69,15 @@ TEST(EncoderTables, LineRoundTripsWithParity) {
   build_encoder_tables(rng, t);
   std::string printable;
   for (int c = 32; c <= 126; ++c) printable += static_cast<char>(c);
-  std::string line = printable + "\r\n", encoded, decoded;
-  translate_line(t, false, line, encoded);
+  std::string line = printable + "\r\n";
+  std::string encoded = plain_tanglenote(t, false, line);
   ASSERT_EQ(encoded.size(), 95u + 2);
   for (size_t i = 0; i < 95; ++i) EXPECT_NE(encoded[i], printable[i]);
-  translate_line(t, true, encoded, decoded);
-  EXPECT_EQ(decoded, line);
+  EXPECT_EQ(plain_tanglenote(t, true, encoded), line);
 
   // A tab keeps its place: A and B both take the even table, the tab vanishes.
-  std::string with_tab, plain_a, plain_b;
-  translate_line(t, false, "A\tB\r\n", with_tab);
-  translate_line(t, false, "A", plain_a);
-  translate_line(t, false, "B", plain_b);
+  std::string with_tab = plain_tanglenote(t, false, "A\tB\r\n");
+  std::string plain_a = plain_tanglenote(t, false, "A"), plain_b = plain_tanglenote(t, false, "B");
   EXPECT_EQ(with_tab, (std::string{plain_a[0], plain_b[0], '\r', '\n'}));
 }
 

@@ -1,6 +1,7 @@
 // tanglenote driven through scripted keys on a pipe.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -70,9 +71,10 @@ TEST(Tanglenote, DialogueWithOneArgumentAndDecoding) {
 
 TEST(Tanglenote, KeyboardTextWithNoArguments) {
   TempDir dir;
-  // Typed: "Hx", backspace, "i", Enter; a lone LF (ignored); then Ctrl-Z mid-line.
+  // Typed: "Hx", backspace, "i", Enter (CR LF in a script is one Enter); Enter
+  // alone; then Ctrl-Z in the middle of a line, which keeps the line.
   std::string keys = kOpening + "500\n" + "E" + "Y" + "typed.enc\n" + "N" + "K" +
-                     "Hx\bi\r" + "\n" + "\r" + "lost\x1a";
+                     "Hx\bi\r" + "\n" + "\r" + "kept\x1a";
   RunResult r = tanglenote(dir, {}, keys);
   EXPECT_EQ(r.status, 0) << r.console;
   EXPECT_TRUE(appear_in_order(
@@ -82,13 +84,15 @@ TEST(Tanglenote, KeyboardTextWithNoArguments) {
                   "Hx\bi\r\n"}));
   // The result never reaches the console.
   std::string encoded = dir.read("typed.enc");
-  ASSERT_EQ(encoded.size(), 2u + 2 + 2 + 1);  // "Hi" CR LF, the empty line's CR LF, Ctrl-Z
-  EXPECT_EQ(encoded.substr(2), "\r\n\r\n\x1a");
+  // "Hi" CR LF, the empty line's CR LF, "kept" CR LF, Ctrl-Z
+  ASSERT_EQ(encoded.size(), 2u + 2 + 2 + 4 + 2 + 1);
+  EXPECT_EQ(encoded.substr(2, 4), "\r\n\r\n");
+  EXPECT_EQ(encoded.substr(10), "\r\n\x1a");
   EXPECT_EQ(r.console.find(encoded.substr(0, 2)), std::string::npos);
 
   dir.write("typed.enc", encoded);
   RunResult back = tanglenote(dir, {"typed.enc", "typed.txt"}, kOpening + "500\ndn");
-  EXPECT_EQ(dir.read("typed.txt"), "Hi\r\n\r\n\x1a");
+  EXPECT_EQ(dir.read("typed.txt"), "Hi\r\n\r\nkept\r\n\x1a");
 }
 
 TEST(Tanglenote, KeysThatWrapOrAreMissingRoundTrip) {
@@ -128,20 +132,41 @@ TEST(Tanglenote, EndOfKeysAtTheKeyPromptGoesOnToTheModeQuestionAndAbortsThere) {
 
 TEST(Tanglenote, LineReaderRulesForFiles) {
   TempDir dir;
-  // LF-only line ends run together; backspace removes; a control byte keeps its
-  // place; 128-255 are dropped; a Ctrl-Z ends the text; the last unfinished line is lost.
-  std::string text = std::string("ab\ncd\r\n") + "\bxy\b\bz\r\n" + "A\tB\r\n" + "\x80\xff" "c\r\n" +
+  // An LF alone ends a line as CR LF does; backspace removes; a control byte
+  // keeps its place; 128-255 are dropped; the last unfinished line is kept.
+  std::string text = std::string("ab\ncd\r\n") + "\bxy\b\bz\r" + "A\tB\r\n" + "\x80\xff" "c\n" +
                      "unfinished";
   std::string encoded = encode_file(dir, "9", text);
-  std::string reference = encode_file(dir, "9", "abcd\r\nz\r\nA\tB\r\n\x80\xff" "c\r\n");
+  std::string reference =
+      encode_file(dir, "9", "ab\r\ncd\r\nz\r\nA\tB\r\n\x80\xff" "c\r\nunfinished\r\n");
   EXPECT_EQ(encoded, reference);
   std::string a_b = encode_file(dir, "9", "AB\r\n");
   std::string a_tab_b = encode_file(dir, "9", "A\tB\r\n");
   EXPECT_NE(a_b, a_tab_b);  // the tab moved B onto the even table
   EXPECT_EQ(a_tab_b.size(), 2u + 2 + 1);
 
+  // A Ctrl-Z ends the text; the line it cuts is kept.
   std::string stopped = encode_file(dir, "9", "one\r\ntw\x1ao\r\nthree\r\n");
-  EXPECT_EQ(stopped, encode_file(dir, "9", "one\r\n"));
+  EXPECT_EQ(stopped, encode_file(dir, "9", "one\r\ntw\r\n"));
+}
+
+// A Linux text file, LF line ends, encoded and decoded again: the code is
+// worked out by hand from the fixed vectors of key 1234 (golden_test.cpp);
+// the decoded file has CR LF line ends and a Ctrl-Z, which the command the
+// manual page gives takes off again.
+TEST(Tanglenote, LinuxTextFileRoundTrip) {
+  TempDir dir;
+  const std::string text = "Dear diary,\nToday was fine.\n";
+  std::string encoded = encode_file(dir, "1234", text);
+  EXPECT_EQ(encoded, "aJ%d(@c}AxW\r\n<%f}dyC}_ye|yJ$\r\n\x1a");
+  dir.write("notes.enc", encoded);
+  RunResult r = tanglenote(dir, {"notes.enc", "back.txt"}, kOpening + "1234\ndn");
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(dir.read("back.txt"), "Dear diary,\r\nToday was fine.\r\n\x1a");
+  std::string strip = "tr -d '\\r\\032' < '" + (dir / "back.txt").string() + "' > '" +
+                      (dir / "stripped.txt").string() + "'";
+  ASSERT_EQ(std::system(strip.c_str()), 0);
+  EXPECT_EQ(dir.read("stripped.txt"), text);
 }
 
 TEST(Tanglenote, LongLinesAndNamesAreKeptWhole) {

@@ -54,7 +54,8 @@ TEST(Tangleword, DialogueAndBanner) {
 
 TEST(Tangleword, KeyboardDialogueWithNoArguments) {
   TempDir dir;
-  RunResult r = tangleword(dir, {}, kOpening + "x" + "y" + "puzzle.txt\n" + "n" + "k" + "Ab1\r\x1a");
+  // The second line is ended by Ctrl-Z, and kept.
+  RunResult r = tangleword(dir, {}, kOpening + "x" + "y" + "puzzle.txt\n" + "n" + "k" + "Ab1\rcd\x1a");
   EXPECT_EQ(r.status, 0) << r.console;
   EXPECT_TRUE(appear_in_order(
       r.console, {"Do you want to put the cryptogram in a file? (Y or N) y\n"
@@ -63,11 +64,10 @@ TEST(Tangleword, KeyboardDialogueWithNoArguments) {
                   "puzzle.txt\n"
                   "Do you want to print the cryptogram also? (Y or N) n\n"
                   "Do you want to enter text from a file (F) or the keyboard (K)? k\n"
-                  "Ab1\r\n"}));
-  LetterMap map = map_for(1234);  // a key already waiting: the idle count is 1234
-  std::string expected{static_cast<char>(map[1] + 64), static_cast<char>(map[2] + 64), '1', '\r',
-                       '\n', '\n', '\x1a'};
-  EXPECT_EQ(dir.read("puzzle.txt"), expected);
+                  "Ab1\r\ncd\n"}));
+  // A key already waiting: the idle count is 1234, whose fixed vector
+  // (golden_test.cpp) makes a, b, c, d into O, D, V, E.
+  EXPECT_EQ(dir.read("puzzle.txt"), "OD1\r\n\nVE\r\n\n\x1a");
 }
 
 TEST(Tangleword, SeedsFromIdleCountOrTypedNumber) {
