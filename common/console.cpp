@@ -14,7 +14,14 @@
 #include "terminal.hpp"
 
 namespace {
-void (*abort_hook)() = nullptr;  // run before every abnormal end
+
+struct Ending {
+  void (*abort_hook)() = nullptr;  // run before every abnormal end
+  bool under_way = false;          // an abnormal end has begun: a signal now changes nothing
+};
+
+Ending ending;
+
 }  // namespace
 
 void console_open() {
@@ -28,9 +35,16 @@ void console_open_batch(std::string_view name) {
   screen_open_batch(name);
 }
 
-void console_set_abort_hook(void (*hook)()) { abort_hook = hook; }
+void console_set_abort_hook(void (*hook)()) { ending.abort_hook = hook; }
+
+bool console_signal_pending() { return terminal.ending_signal != 0; }
+
+void console_check_signal() {
+  if (terminal.ending_signal != 0 && !ending.under_way) end_by_signal(terminal.ending_signal);
+}
 
 void console_exit(int status) {
+  console_check_signal();
   if (!screen.utf8.empty()) drop_held_utf8();
   if (screen.column != 0) put_char('\n');  // the shell's prompt starts a line of its own
   flush_output();
@@ -39,11 +53,14 @@ void console_exit(int status) {
 }
 
 void console_abort(std::string_view message, int status) {
+  console_check_signal();  // what failed was cut short by the signal
+  ending.under_way = true;
+  stop_nudging();
   if (screen.column != 0) put_char('\n');
   put_text(message);
   put_char('\n');
   flush_output();
-  if (abort_hook) abort_hook();
+  if (ending.abort_hook) ending.abort_hook();
   console_exit(status);
 }
 
@@ -58,6 +75,8 @@ void console_hand_over() {
 }
 
 void console_abort_unbuffered(std::initializer_list<std::string_view> message) {
+  ending.under_way = true;  // no signal's end now: it would allocate
+  stop_nudging();
   flush_output();
   screen.utf8.clear();  // a held partial character is dropped: showing it would allocate
   screen.utf8_need = 0;
@@ -90,14 +109,17 @@ void console_abort_unbuffered(std::initializer_list<std::string_view> message) {
   show('\n');
   flush();
   screen.column = 0;
-  if (abort_hook) abort_hook();
+  if (ending.abort_hook) ending.abort_hook();
   console_exit(1);
 }
 
 void end_by_signal(int sig) {
-  if (abort_hook) abort_hook();
+  ending.under_way = true;
+  stop_nudging();  // the outputs are delivered whole, however slow
+  if (!screen.utf8.empty()) drop_held_utf8();
   flush_output();
   end_console_line();
+  if (ending.abort_hook) ending.abort_hook();
   give_terminal_back();
   raise_default(sig);
   std::_Exit(128 + sig);

@@ -35,6 +35,12 @@ void console_hand_over();
 // message is written from its pieces as they are, LF as a line end and any
 // other byte outside printable ASCII as '?'.
 [[noreturn]] void console_abort_unbuffered(std::initializer_list<std::string_view> message);
+// A signal that ends the run (Ctrl-C, Ctrl-\, SIGTERM, SIGHUP) is only
+// recorded when it comes; a read or write it cuts short gives up once it
+// sees it pending. The check then ends the run as an abort does, and by the
+// signal. The key waits, the write checks, every exit and abort check.
+bool console_signal_pending();
+void console_check_signal();
 
 // Never waits: 0 when no key is waiting, else the key (also kept in the slot).
 int key_pending();
@@ -69,9 +75,9 @@ void print_formatted(std::string_view format, std::string_view text = {});
 // One line, edited on a terminal (Tab completes file names); false (and
 // empty) at end of input.
 bool read_line(std::string& line);
-// Batch mode's key prompt on the terminal fd: the prompt, then one line typed
-// without echo (restored on every way out). False at end of input.
-bool read_hidden_line(int fd, std::string_view prompt, std::string& line);
+// A file name, read as read_line reads it; typed at a terminal, a name that
+// begins with "~/" is taken from the home directory.
+bool read_file_name(std::string& name);
 // 1 when a number was read, 0 when the line held no digit, -1 at end of input.
 int read_number(int16_t& value);
 // A line typed at the terminal fd without echo, in its own line editing

@@ -72,6 +72,7 @@ Session& start_session(LineReader::Echo echo) {
 }
 
 void check_write(const OutputStream& stream, std::string_view name) {
+  console_check_signal();  // a long run with no key read ends here on Ctrl-C
   if (stream.failed()) abort_with("Cannot write to %s!!  Program aborted.", name, reason(stream.error()));
 }
 
@@ -126,7 +127,7 @@ void check_input(const Session& s) {
 }
 
 void read_name(std::string& name) {
-  if (!read_line(name)) keyboard_ended();
+  if (!read_file_name(name)) keyboard_ended();
 }
 
 void settle(Session& s, const Program& program, std::string_view word, int argc, char** argv) {
@@ -258,6 +259,7 @@ void print_end_notes(const Session& s) {
 }  // namespace
 
 void finish(Session& s) {
+  console_check_signal();  // a run being ended gets no end marker
   if (s.output_to_file) {
     if (s.file_end_marker) s.output_stream.put(kCtrlZ);
     if (!s.output_stream.close())

@@ -1,6 +1,5 @@
 // read_hidden_line: a line typed without echo, such as a key, in the
 // terminal's own line editing.
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,12 +18,14 @@ constexpr int kInterrupted = -2;  // a signal came first
 // the bytes already read ahead come first.
 int next_byte(int fd) {
   if (fd == STDIN_FILENO && keyboard.in_pos < keyboard.in_len) return keyboard.in[keyboard.in_pos++];
-  // A resume interrupts poll, whatever the handler's flags: the entry then starts again.
-  pollfd p{fd, POLLIN, 0};
-  if (poll(&p, 1, -1) < 0) return errno == EINTR ? kInterrupted : -1;
+  // After a resume the entry starts again.
+  if (wait_for_input(-1, fd) == Woken::resume) return kInterrupted;
   unsigned char c;
   ssize_t n = ::read(fd, &c, 1);  // one byte: the rest of the line stays with the terminal
   if (n < 0 && errno == EINTR) return kInterrupted;
+  // Ctrl-D reads nothing too; only a hung-up terminal also has no settings.
+  termios t;
+  if ((n < 0 && errno == EIO) || (n == 0 && tcgetattr(fd, &t) != 0 && errno == EIO)) keys_hung_up();
   return n == 1 ? c : -1;
 }
 

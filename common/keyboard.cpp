@@ -44,6 +44,16 @@ bool skip_special_key() {
   }
 }
 
+// Alt and a key arrive as ESC and a printable byte in the same read: one
+// key, and like the special keys it means nothing here.
+bool skip_alt_key() {
+  if (keyboard.in_pos == keyboard.in_len) return false;
+  unsigned char next = keyboard.in[keyboard.in_pos];
+  if (next < 0x20 || next > 0x7E || next == '[' || next == 'O') return false;
+  ++keyboard.in_pos;
+  return true;
+}
+
 // The next key: a byte, kNoKey when not waiting and nothing came, or
 // kKeysEnded when standard input has ended.
 int take_key(bool wait) {
@@ -51,7 +61,7 @@ int take_key(bool wait) {
     if (!have_byte(wait)) return keyboard.in_eof ? kKeysEnded : kNoKey;
     unsigned char c = keyboard.in[keyboard.in_pos++];
     if (terminal.keys_from_tty) {
-      if (c == 27 && skip_special_key()) continue;
+      if (c == 27 && (skip_alt_key() || skip_special_key())) continue;
       return c;
     }
     // A script's line end, LF, CR or CR LF, is one Enter.
@@ -69,7 +79,8 @@ int take_key(bool wait) {
 // Sleeps until standard input has something, a signal arrives or the
 // deadline (monotonic; negative for none) passes; false at the deadline.
 // A resize or resume that came just before the sleep ends it at once: those
-// signals are held off until the sleep begins.
+// signals are held off until the sleep begins, and an ending signal has
+// written to the wake pipe.
 bool sleep_for_input(int64_t deadline) {
   timespec left{}, *timeout = nullptr;
   if (deadline >= 0) {
@@ -85,8 +96,10 @@ bool sleep_for_input(int64_t deadline) {
   sigprocmask(SIG_BLOCK, &held, &before);
   int r = 1;
   if (!terminal.resized) {
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    r = ppoll(&p, 1, timeout, &before);
+    pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal.wake_fd, POLLIN, 0}};
+    r = ppoll(p, terminal.wake_fd >= 0 ? 2 : 1, timeout, &before);
+    clear_wake();
+    terminal.resumed = 0;  // a page redraws on the resize flag a resume sets too
   }
   sigprocmask(SIG_SETMASK, &before, nullptr);
   return r != 0;
@@ -111,26 +124,62 @@ int64_t poll_cost_ns() {
 
 }  // namespace
 
+Woken wait_for_input(int timeout_ms, int fd) {
+  for (;;) {
+    console_check_signal();
+    // The handlers write to the wake pipe, so a signal that comes just
+    // before the wait still ends it.
+    pollfd p[2] = {{fd, POLLIN, 0}, {terminal.wake_fd, POLLIN, 0}};
+    int r = poll(p, terminal.wake_fd >= 0 ? 2 : 1, timeout_ms);
+    if (r < 0 && errno == EINTR) continue;
+    if (r == 0) return Woken::timeout;
+    if (r < 0) return Woken::input;  // the read reports what is wrong
+    if (p[1].revents != 0) {
+      clear_wake();
+      console_check_signal();
+      if (terminal.resumed) {
+        terminal.resumed = 0;
+        return Woken::resume;
+      }
+    }
+    if (p[0].revents != 0) return Woken::input;
+  }
+}
+
 bool fill(bool wait, int timeout_ms) {
   Keyboard& k = keyboard;
+  console_check_signal();
   if (k.in_eof) return false;
   if (k.in_pos == k.in_len) k.in_pos = k.in_len = 0;
-  if (!wait || timeout_ms >= 0) {
+  if (!wait) {
     pollfd p{STDIN_FILENO, POLLIN, 0};
-    int r;
-    do r = poll(&p, 1, wait ? timeout_ms : 0);
-    while (r < 0 && errno == EINTR);
-    if (r <= 0) return false;
+    if (poll(&p, 1, 0) <= 0) return false;
+  } else {
+    Woken w;
+    while ((w = wait_for_input(timeout_ms)) == Woken::resume) {
+    }
+    if (w == Woken::timeout) return false;
   }
   if (k.in_len == sizeof k.in) {
     std::memmove(k.in, k.in + k.in_pos, k.in_len - k.in_pos);
     k.in_len -= k.in_pos;
     k.in_pos = 0;
+    if (k.in_len == sizeof k.in) return false;  // no room: the caller takes bytes first
   }
   for (;;) {
     ssize_t n = ::read(STDIN_FILENO, k.in + k.in_len, sizeof k.in - k.in_len);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      console_check_signal();
+      continue;
+    }
     if (n <= 0) {
+      if (terminal.keys_from_tty) {
+        // A terminal reads nothing, or EIO, only once it hung up, but for
+        // Ctrl-D in line mode, where it still has its settings.
+        termios t;
+        if (n == 0 && terminal.mode == kLineMode && tcgetattr(STDIN_FILENO, &t) == 0) return false;
+        if (n == 0 || errno == EIO) keys_hung_up();
+      }
       k.in_eof = true;
       return false;
     }
@@ -140,6 +189,11 @@ bool fill(bool wait, int timeout_ms) {
 }
 
 void keyboard_ended() { console_abort("Keyboard input ended!!  Program aborted."); }
+
+void keys_hung_up() {
+  if (terminal.hangup_ignored) keyboard_ended();
+  end_by_signal(SIGHUP);
+}
 
 // ---- the operations --------------------------------------------------------
 
@@ -172,7 +226,6 @@ int read_key_echo() {
     if (k == kKeysEnded) return kKeysEnded;
   }
   if (k == 26) return kEndOfInput;
-  if (k == 3 && terminal.keys_from_tty) end_by_signal(SIGINT);
   if (terminal.keys_from_tty) return echo_typed_key(k);
   put_char(k);  // CR returns to column 0, BS steps back without erasing
   return k;

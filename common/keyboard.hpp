@@ -17,7 +17,15 @@ struct Keyboard {
 
 extern Keyboard keyboard;
 
+// What ended a wait for standard input.
+enum class Woken { input, timeout, resume };
+// Waits until fd (standard input, or another terminal) has bytes;
+// timeout_ms < 0 waits for ever. A recorded ending signal ends the run from here.
+Woken wait_for_input(int timeout_ms, int fd = 0);
 // Reads what standard input has. When wait is false, returns at once if
 // nothing is there. Returns false when nothing was added.
 bool fill(bool wait, int timeout_ms = -1);
 inline bool have_byte(bool wait) { return keyboard.in_pos < keyboard.in_len || fill(wait); }
+// The terminal hung up: the run ends as by SIGHUP, or as the end of the keys
+// when SIGHUP was ignored at start.
+[[noreturn]] void keys_hung_up();

@@ -1,14 +1,18 @@
 // read_line: the line editor on a terminal (Tab completes file names),
 // plain lines from a script.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 
 #include <editline/readline.h>
+#include <langinfo.h>
 
 #include "console.hpp"
 #include "keyboard.hpp"
@@ -19,6 +23,8 @@
 namespace {
 
 struct LineEditor {
+  bool locale_known = false;    // its encoding is known, once per run
+  bool usable = false;          // it is UTF-8: the editor passes every byte typed
   bool ready = false;           // initialised, once per run
   bool settings_known = false;  // its terminal settings were taken this line
   termios normal_line_mode{};   // line_mode outside the editor
@@ -43,10 +49,18 @@ int editor_getc(FILE*) {
     if (keyboard.in_pos < keyboard.in_len) {
       c = keyboard.in[keyboard.in_pos++];
     } else {
+      if (wait_for_input(-1) == Woken::resume) {
+        rl_forced_update_display();  // the shell wrote over the line while stopped
+        continue;
+      }
       ssize_t n = ::read(STDIN_FILENO, &c, 1);
       if (n < 0 && errno == EINTR) continue;
+      // The editor reads single bytes: nothing, or EIO, only after a hang-up.
+      if (n == 0 || (n < 0 && errno == EIO)) keys_hung_up();
       if (n != 1) return EOF;
     }
+    // The line holds something now: a run ended here starts a new line.
+    screen.column = 1;
     char byte = static_cast<char>(c);
     wchar_t wide;
     size_t r = std::mbrtowc(&wide, &byte, 1, &state);
@@ -56,20 +70,73 @@ int editor_getc(FILE*) {
   }
 }
 
+// The name typed, with a leading "~/" taken as the home directory.
+std::string home_name(const char* typed) {
+  const char* home = std::getenv("HOME");
+  if (typed[0] != '~' || typed[1] != '/' || home == nullptr || home[0] == '\0') return typed;
+  return std::string(home) + (typed + 1);
+}
+
+// Tab: the whole line is one file name, completed as it is on disk. The
+// editor's own completion would quote it with backslashes, and the name
+// would then be opened with them.
+char** complete_name(const char* text, int, int) {
+  std::string name = home_name(text);
+  char** matches = rl_completion_matches(name.c_str(), rl_filename_completion_function);
+  if (matches == nullptr) return nullptr;
+  bool from_home = name != text;
+  size_t home = name.size() + 1 - std::strlen(text);  // the part that stands for "~"
+  for (char** m = matches; *m != nullptr; ++m) {
+    std::string match = from_home ? "~" : "";
+    match += from_home ? *m + home : *m;
+    bool single = matches[1] != nullptr && matches[2] == nullptr;
+    struct stat st;
+    if (single && stat(*m, &st) == 0 && S_ISDIR(st.st_mode)) match += '/';
+    if (match != *m) {
+      std::free(*m);
+      *m = strdup(match.c_str());
+    }
+  }
+  return matches;
+}
+
+// The editor works in wide characters: in an encoding other than UTF-8 (the
+// locale is the user's from the start) a byte it cannot convert would be
+// lost from the name.
+bool editor_usable() {
+  if (!editor.locale_known) {
+    editor.usable = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    editor.locale_known = true;
+  }
+  return editor.usable;
+}
+
+// The editor's start-up, once, in line mode (it edits only where the
+// terminal echoes). An unknown TERM makes it print a warning, which must not
+// land on the screen.
+void start_editor() {
+  editor.ready = true;
+  rl_catch_signals = 0;  // our handlers restore the terminal and end the run
+  rl_catch_sigwinch = 0;
+  rl_getc_function = editor_getc;
+  rl_attempted_completion_function = complete_name;
+  rl_basic_word_break_characters = "";   // a name may hold blanks
+  rl_completion_append_character = 0;  // a file name ends where it is completed
+  int saved_errors = dup(STDERR_FILENO);
+  int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null >= 0) dup2(null, STDERR_FILENO);
+  rl_initialize();
+  if (saved_errors >= 0) dup2(saved_errors, STDERR_FILENO);
+  for (int fd : {saved_errors, null})
+    if (fd >= 0) ::close(fd);
+}
+
 bool read_edited_line(std::string& line) {
   // The line editor (Tab completes file names) sends its own cursor and
   // erase sequences, taken from the terminal's description.
   flush_output();
   set_mode(kLineMode);  // the editor derives its settings from the line mode
-  if (!editor.ready) {
-    setlocale(LC_CTYPE, "");  // the editor takes non-ASCII names in the user's encoding
-    rl_catch_signals = 0;  // our handlers restore the terminal and end the run
-    rl_catch_sigwinch = 0;
-    rl_getc_function = editor_getc;
-    rl_completion_append_character = 0;  // a file name ends where it is completed
-    rl_initialize();
-    editor.ready = true;
-  }
+  if (!editor.ready) start_editor();
   editor.normal_line_mode = terminal.line_mode;
   editor.settings_known = false;
   char* text = readline("");  // the caller has printed the prompt
@@ -84,6 +151,33 @@ bool read_edited_line(std::string& line) {
   line = text;
   std::free(text);
   return true;
+}
+
+// The terminal's own line editing, byte for byte, where the editor cannot
+// be used. Keys typed ahead in raw mode come first; they are shown as taken.
+bool read_terminal_line(std::string& line) {
+  flush_output();
+  while (fill(false)) {
+  }
+  size_t typed_ahead = keyboard.in_len - keyboard.in_pos;  // not echoed yet
+  set_mode(kLineMode);
+  screen.column = 1;  // the terminal echoes the line where we cannot follow it
+  bool got = false, ended = false;
+  while (!ended && have_byte(true)) {
+    char c = static_cast<char>(keyboard.in[keyboard.in_pos++]);
+    got = true;
+    ended = c == '\r' || c == '\n';
+    if (!ended) line += c;
+    if (typed_ahead > 0) {
+      --typed_ahead;
+      put_char(ended ? '\n' : c);
+    }
+  }
+  if (!got) put_char('\n');  // Ctrl-D on an empty line
+  flush_output();
+  set_mode(kRawMode);
+  screen.column = 0;
+  return got;
 }
 
 // A script's line: up to LF, CR or CR LF; echoed so transcripts show it,
@@ -116,7 +210,14 @@ bool read_plain_line(std::string& line, bool shown = true) {
 
 bool read_line(std::string& line) {
   line.clear();
-  return terminal.keys_from_tty ? read_edited_line(line) : read_plain_line(line);
+  if (!terminal.keys_from_tty) return read_plain_line(line);
+  return editor_usable() ? read_edited_line(line) : read_terminal_line(line);
+}
+
+bool read_file_name(std::string& name) {
+  if (!read_line(name)) return false;
+  if (terminal.keys_from_tty) name = home_name(name.c_str());
+  return true;
 }
 
 int read_number(int16_t& value) {

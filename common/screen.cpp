@@ -230,7 +230,7 @@ void flush_output_and(std::string_view text) {
       continue;
     }
     ssize_t n = ::writev(screen.fd, next, count);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR && !console_signal_pending()) continue;
     if (n <= 0) break;  // the console has no failure path; a closed one loses text
     size_t done = static_cast<size_t>(n);
     for (; count > 0 && done >= next->iov_len; ++next, --count) done -= next->iov_len;

@@ -40,7 +40,7 @@ constexpr NoticeLine kNotice[] = {
     {20, 0, 111, "  Free to use, copy, change and share under the MIT License; see LICENSE.", true},
     {21, 0, 111, "  It comes with no warranty of any kind.", true},
     {22, 0, 31, "  Usage:   tanglenote [INPUT [OUTPUT]]      tangleword [INPUT [OUTPUT]]", true},
-    {23, 0, 31, "  Ctrl-Z ends text typed at the keyboard; Ctrl-C at a question stops the run.", true},
+    {23, 0, 31, "  Ctrl-Z ends text typed at the keyboard; Ctrl-C stops the run at any time.", true},
 };
 
 // The empty rows of the notice page, in the order they close up on a screen

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "console.hpp"
+
 extern char** environ;
 
 namespace {
@@ -81,13 +83,14 @@ void OutputStream::flush() {
   length_ = 0;
   while (size > 0 && !failed_) {
     ssize_t n = ::write(fd_, data, size);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR && !console_signal_pending()) continue;
     if (n <= 0) {
       fail(n < 0 ? errno : EIO);
       break;
     }
     data += n;
     size -= static_cast<size_t>(n);
+    if (size > 0 && console_signal_pending()) fail(EINTR);  // a blocked write cut short
   }
 }
 
@@ -185,14 +188,17 @@ bool Spooler::print(int fd) {
   char chunk[512];
   for (;;) {
     ssize_t n = ::read(err_pipe[0], chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR && !console_signal_pending()) continue;
     if (n <= 0) break;
     if (complaint_.size() < kKept)
       complaint_.append(chunk, std::min(static_cast<size_t>(n), kKept - complaint_.size()));
   }
   ::close(err_pipe[0]);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    if (console_signal_pending()) return false;  // the abort path stops it
+    if (waitpid(pid, &status, 0) >= 0) break;
+    if (errno != EINTR) return false;
   }
   running_ = -1;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
@@ -251,9 +257,14 @@ bool InputStream::has_more() const {
 
 bool InputStream::refill() {
   if (fd_ < 0 || read_failed_) return false;
+  if (console_signal_pending()) {  // the run ends: nothing more is read
+    read_failed_ = true;
+    error_ = EINTR;
+    return false;
+  }
   for (;;) {
     ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR && !console_signal_pending()) continue;
     if (n < 0) {
       read_failed_ = true;
       error_ = errno;

@@ -1,5 +1,6 @@
 #include "terminal.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,48 @@
 Terminal terminal;
 
 namespace {
+
+// The handler each deadly signal had before ours: the default, or a
+// sanitizer's, which then makes its report.
+struct sigaction handed_on[NSIG];
+
+// The signals that end the run where it is noticed, through the abort path.
+constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+// Crashes, and every other signal whose default ends the process: the
+// terminal is given back at once, in the handler.
+constexpr int kDeadlySignals[] = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL, SIGABRT, SIGSYS,
+                                  SIGTRAP, SIGXCPU, SIGVTALRM, SIGPROF, SIGUSR1,
+                                  SIGUSR2, SIGALRM, SIGIO,  SIGPWR, SIGSTKFLT};
+
+bool ignored_at_start(int sig) {
+  struct sigaction old{};
+  sigaction(sig, nullptr, &old);
+  return !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN;
+}
+
+struct sigaction install(int sig, void (*handler)(int), int flags) {
+  struct sigaction sa{}, old{};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = flags;
+  sigaction(sig, &sa, &old);
+  return old;
+}
+
+void wake() {
+  char byte = 0;
+  if (terminal.wake_write_fd >= 0) ::write(terminal.wake_write_fd, &byte, 1);
+}
+
+// Async-signal-safe: only write(2) and tcsetattr(3).
+void restore_terminal() {
+  if (terminal.screen_addressed) {
+    if (terminal.scroll_limited) ::write(STDOUT_FILENO, kUnlimitScroll, sizeof kUnlimitScroll - 1);
+    ::write(STDOUT_FILENO, kRestoreSequence, sizeof kRestoreSequence - 1);
+  }
+  if (terminal.hidden.fd >= 0) tcsetattr(terminal.hidden.fd, TCSANOW, &terminal.hidden.before);
+  if (terminal.keys_from_tty) tcsetattr(STDIN_FILENO, TCSANOW, &terminal.original);
+}
 
 // Keeps a stop and continue out while settings they apply are written.
 struct StopsBlocked {
@@ -28,6 +71,7 @@ struct StopsBlocked {
 
 // Async-signal-safe: takes the terminal again after a stop.
 void take_terminal_again() {
+  if (terminal.given_back) return;
   if (terminal.keys_from_tty && terminal.mode != kOriginalMode) {
     tcsetattr(STDIN_FILENO, TCSANOW,
               terminal.mode == kRawMode ? &terminal.raw_mode : &terminal.line_mode);
@@ -44,24 +88,36 @@ void take_terminal_again() {
   terminal.resized = 1;  // also re-sets the scroll region
 }
 
-void install(int sig, void (*handler)(int), int flags) {
-  struct sigaction sa{};
-  sa.sa_handler = handler;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = flags;
-  sigaction(sig, &sa, nullptr);
+void on_ending_signal(int sig) {
+  int saved = errno;
+  if (terminal.ending_signal == 0) {
+    terminal.ending_signal = sig;
+    // A call that blocked just before the signal came (open, read, write,
+    // waitpid) is interrupted again every 50 ms, until the run is ending.
+    itimerspec every{{0, 50'000'000}, {0, 50'000'000}};
+    if (terminal.nudge_made) timer_settime(terminal.nudge, 0, &every, nullptr);
+  }
+  wake();
+  errno = saved;
 }
 
-void on_fatal_signal(int sig) {
+void on_nudge(int) {}  // its only work is the interrupted call
+
+void on_deadly_signal(int sig, siginfo_t* info, void* context) {
   end_console_line();
   give_terminal_back();
-  install(sig, SIG_DFL, 0);
-  raise(sig);  // delivered with the default action once this handler returns
+  const struct sigaction& before = handed_on[sig];
+  sigaction(sig, &before, nullptr);
+  if (before.sa_flags & SA_SIGINFO)
+    before.sa_sigaction(sig, info, context);
+  else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN)
+    before.sa_handler(sig);
+  raise_default(sig);  // delivered with the default action once this handler returns
 }
 
 void on_stop(int) {
   int saved = errno;
-  give_terminal_back();
+  restore_terminal();
   install(SIGTSTP, SIG_DFL, 0);
   sigset_t set;
   sigemptyset(&set);
@@ -77,20 +133,57 @@ void on_stop(int) {
 void on_continue(int) {
   int saved = errno;
   take_terminal_again();
+  terminal.resumed = 1;
+  wake();
   errno = saved;
 }
 
 void on_resize(int) { terminal.resized = 1; }
 
-void watch_ends() {
-  signal(SIGPIPE, SIG_IGN);  // a vanished printer is a failed write, not death
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
-    install(sig, on_fatal_signal, 0);
+void install_handlers() {
+  terminal.hangup_ignored = ignored_at_start(SIGHUP);
+  // A signal ignored at start (nohup, a script's background job) stays ignored.
+  // No SA_RESTART: a blocked read, write or open returns, and the run ends there.
+  for (int sig : kEndingSignals)
+    if (!ignored_at_start(sig)) install(sig, on_ending_signal, 0);
+  auto deadly = [](int sig) {
+    if (ignored_at_start(sig)) return;
+    struct sigaction sa{};
+    sa.sa_sigaction = on_deadly_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigaction(sig, &sa, &handed_on[sig]);
+  };
+  for (int sig : kDeadlySignals) deadly(sig);
+  for (int sig = SIGRTMIN + 1; sig <= SIGRTMAX; ++sig) deadly(sig);
+  sigevent nudge{};
+  nudge.sigev_notify = SIGEV_SIGNAL;
+  nudge.sigev_signo = SIGRTMIN;
+  install(SIGRTMIN, on_nudge, 0);
+  terminal.nudge_made = timer_create(CLOCK_MONOTONIC, &nudge, &terminal.nudge) == 0;
+  // A vanished printer or reader is a failed write, and so is a file
+  // beyond the size limit (EFBIG), not death.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+  if (terminal.keys_from_tty || terminal.screen_on_tty) watch_stops();
+  if (terminal.screen_on_tty) install(SIGWINCH, on_resize, SA_RESTART);
+}
+
+// The pipe an ending signal writes to, so that a wait watching it wakes.
+void open_wake_pipe() {
+  int wake_pipe[2];
+  if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+    terminal.wake_fd = wake_pipe[0];
+    terminal.wake_write_fd = wake_pipe[1];
+  }
 }
 
 }  // namespace
 
-void terminal_open_batch() { watch_ends(); }
+void terminal_open_batch() {
+  open_wake_pipe();
+  install_handlers();
+}
 
 void terminal_open() {
   terminal.keys_from_tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &terminal.original) == 0;
@@ -98,14 +191,17 @@ void terminal_open() {
   const char* term = std::getenv("TERM");
   terminal.screen_addressed =
       terminal.screen_on_tty && term && *term && std::strcmp(term, "dumb") != 0;
-  watch_ends();
-  if (terminal.keys_from_tty || terminal.screen_on_tty) watch_stops();
-  if (terminal.screen_on_tty) install(SIGWINCH, on_resize, SA_RESTART);
+  open_wake_pipe();
+  install_handlers();
   if (terminal.keys_from_tty) {
     termios& raw = terminal.raw_mode;
     raw = terminal.original;
     raw.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
-    raw.c_lflag &= ~(ECHO | ICANON | IEXTEN | ISIG);
+    raw.c_lflag &= ~(ECHO | ICANON | IEXTEN);
+    // The terminal's interrupt and quit keys signal at every stage; its
+    // suspend key is off, for Ctrl-Z is the key that ends typed text.
+    raw.c_lflag |= ISIG;
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
@@ -141,6 +237,9 @@ bool start_hidden_entry(int fd) {
   hidden.c_iflag &= ~(INLCR | IGNCR);
   hidden.c_lflag |= ICANON | ISIG | IEXTEN;
   hidden.c_lflag &= ~(ECHO | ECHONL);
+  // Raw keys turn the suspend key off (Ctrl-Z ends typed text); a line
+  // entry has it, as the line editor does.
+  if (fd == STDIN_FILENO && terminal.keys_from_tty) hidden.c_cc[VSUSP] = terminal.original.c_cc[VSUSP];
   {
     StopsBlocked blocked;
     terminal.hidden.before = before;
@@ -161,18 +260,32 @@ void end_hidden_entry() {
 }
 
 void watch_stops() {
-  install(SIGTSTP, on_stop, SA_RESTART);
+  // Only a stop ignored from the start is ignored now, and it stays so.
+  if (!ignored_at_start(SIGTSTP)) install(SIGTSTP, on_stop, SA_RESTART);
   install(SIGCONT, on_continue, SA_RESTART);
 }
 
-// Async-signal-safe: only write(2) and tcsetattr(3).
 void give_terminal_back() {
-  if (terminal.screen_addressed) {
-    if (terminal.scroll_limited) ::write(STDOUT_FILENO, kUnlimitScroll, sizeof kUnlimitScroll - 1);
-    ::write(STDOUT_FILENO, kRestoreSequence, sizeof kRestoreSequence - 1);
+  // Stops and continues stay blocked to the end, so none takes it again.
+  sigset_t block;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTSTP);
+  sigaddset(&block, SIGCONT);
+  sigprocmask(SIG_BLOCK, &block, nullptr);
+  if (terminal.given_back) return;
+  restore_terminal();
+  terminal.given_back = 1;
+}
+
+void stop_nudging() {
+  itimerspec off{};
+  if (terminal.nudge_made) timer_settime(terminal.nudge, 0, &off, nullptr);
+}
+
+void clear_wake() {
+  char bytes[64];
+  while (terminal.wake_fd >= 0 && ::read(terminal.wake_fd, bytes, sizeof bytes) > 0) {
   }
-  if (terminal.hidden.fd >= 0) tcsetattr(terminal.hidden.fd, TCSANOW, &terminal.hidden.before);
-  if (terminal.keys_from_tty) tcsetattr(STDIN_FILENO, TCSANOW, &terminal.original);
 }
 
 void end_console_line() {

@@ -2,6 +2,7 @@
 // Terminal modes, signal handlers and giving the terminal back: the only
 // state a signal handler touches.
 #include <csignal>
+#include <ctime>
 
 #include <termios.h>
 
@@ -19,14 +20,22 @@ struct Terminal {
   bool keys_from_tty = false;    // stdin is a terminal: raw keys, escape sequences
   bool screen_on_tty = false;    // stdout is a terminal: echo made safe to show
   bool screen_addressed = false; // ...and TERM names a screen: control sequences allowed
+  bool hangup_ignored = false;   // SIGHUP was ignored at start (nohup): a hang-up ends the keys
   termios original{};            // settings found at start, given back at every exit
-  termios raw_mode{};            // single keys: no echo, no line editing, no signal keys
+  termios raw_mode{};            // single keys: no echo, no line editing; Ctrl-C and Ctrl-\ still signal
   termios line_mode{};           // read_line: the terminal's own editing and echo
+  int wake_fd = -1;              // read end of the pipe the handlers write to, so waits wake
+  int wake_write_fd = -1;        // its write end
+  timer_t nudge{};               // interrupts a call blocked after an ending signal came
+  bool nudge_made = false;       // the timer exists
   volatile sig_atomic_t mode = kOriginalMode;  // what to reapply on resume
   volatile sig_atomic_t cursor_shaped = 0;     // show_cursor changed the shape
   volatile sig_atomic_t scroll_limited = 0;    // a 25-row scroll region is set
   volatile sig_atomic_t resized = 1;           // the size must be queried again
   volatile sig_atomic_t colour_lost = 0;       // a resume reset the colours
+  volatile sig_atomic_t resumed = 0;           // a resume came: a line being edited is redrawn
+  volatile sig_atomic_t ending_signal = 0;     // the first signal that ends the run, not yet acted on
+  volatile sig_atomic_t given_back = 0;        // restored for good: nothing takes the terminal again
   volatile sig_atomic_t mid_line = 0;          // the console's cursor may stand past column 0
   HiddenEntry hidden;                          // given back at every exit, taken again on resume
 };
@@ -35,7 +44,7 @@ extern Terminal terminal;
 
 // Finds out what stdin and stdout are, installs the handlers, takes raw keys.
 void terminal_open();
-// Batch mode: the handlers of the ends only; the standard streams are not the
+// Batch mode: the signal handlers and the wake pipe only; the standard streams are not the
 // console's terminal (a hidden entry watches the stops itself).
 void terminal_open_batch();
 void set_mode(KeyMode mode);
@@ -48,10 +57,15 @@ bool start_hidden_entry(int fd);
 void end_hidden_entry();
 // Handles stop and continue, which give the terminal back and take it again.
 void watch_stops();
-// Async-signal-safe: default colours, cursor and scroll region, original settings.
+// Async-signal-safe and idempotent: default colours, cursor and scroll
+// region, original settings; a later stop or continue cannot undo it.
 void give_terminal_back();
 // Async-signal-safe: a line end when the console's last line is unfinished.
 void end_console_line();
+// Empties the wake pipe once a wait has seen it.
+void clear_wake();
+// Ends the interrupts that follow an ending signal, once the end has begun.
+void stop_nudging();
 // Raises sig with its default action, which may end the process.
 void raise_default(int sig);
 // Ends the run as the signal would, after the abort hook and the terminal's

@@ -509,6 +509,15 @@ TEST_P(SharedFlow, LongTypedLinesAndNamesAreKeptWhole) {
   EXPECT_TRUE(dir.read(name) == GetParam().expected(text + "cut") + "\x1a");
 }
 
+TEST_P(SharedFlow, ScriptedNamesAreTakenAsTheyAre) {
+  // Only a person at a terminal means the home directory by "~/".
+  std::filesystem::create_directory(dir / "~");
+  dir.write("~/in.txt", "text\r\n");
+  RunResult r = run({}, "yout.txt\nnf~/in.txt\n");
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(dir.read("out.txt"), GetParam().expected("text\r\n") + "\x1a");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPrograms, SharedFlow,
                          ::testing::Values(Flavour{"tanglenote", TANGLENOTE_PATH, "ab*1234\ne",
                                                    expected_tanglenote},

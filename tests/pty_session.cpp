@@ -74,11 +74,23 @@ void discard_output(const char*, size_t, void*) {}
     setpgid(0, 0);
     ::signal(SIGTTOU, SIG_IGN);
     tcsetpgrp(slave, getpid());
-    ::signal(SIGTTOU, SIG_DFL);
+    // A foreground job starts with every signal at its default, whatever
+    // the test runner ignores or blocks, then with what the test asks.
+    for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig : options.ignored) ::signal(sig, SIG_IGN);
     for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
     if (slave > 2) close(slave);
     rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
+    if (options.file_size_limit) {
+      rlimit limit{};
+      if (getrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+      limit.rlim_cur = *options.file_size_limit;
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     if (options.term)
       setenv("TERM", options.term, 1);
@@ -90,8 +102,13 @@ void discard_output(const char*, size_t, void*) {}
       unsetenv("LC_ALL");
       unsetenv("LC_CTYPE");
     }
+    // In a sanitized build a crash ends in the sanitizer's abort.
+    setenv("ASAN_OPTIONS", "abort_on_error=1:detect_leaks=1", 0);
+    setenv("UBSAN_OPTIONS", "abort_on_error=1:halt_on_error=1:print_stacktrace=1", 0);
+    for (const std::string& e : options.env) putenv(const_cast<char*>(e.c_str()));
     exec_program(program, options.args);
   }
+  ::signal(SIGHUP, SIG_IGN);  // a hang-up is the program's to meet; this one reports on it
   setpgid(pid, pid);
   write_all(status_fd, &pid, sizeof pid);
   int status = 0;
@@ -140,7 +157,9 @@ PtySession::PtySession(const std::string& program, const PtyOptions& options) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(options.rows);
   size.ws_col = static_cast<unsigned short>(options.columns);
-  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::abort();
+  int master = -1;
+  if (openpty(&master, &slave_, nullptr, nullptr, &size) != 0) std::abort();
+  master_ = master;
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(slave_, F_SETFD, FD_CLOEXEC);
   tcgetattr(master_, &before_);  // the slave's settings, before anyone takes them
@@ -181,15 +200,21 @@ PtySession::~PtySession() {
   vterm_free(vt_);
   close(status_pipe_);
   close(slave_);
-  close(master_);
+  if (master_ >= 0) close(master_);
 }
 
 void PtySession::read_loop() {
   char buf[65536];
   while (!stop_) {
-    pollfd p{master_, POLLIN, 0};
+    int fd = master_;
+    if (fd < 0 || paused_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
+    pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, 10) <= 0) continue;
     std::lock_guard<std::mutex> guard(lock_);
+    if (master_ < 0) continue;
     ssize_t n = ::read(master_, buf, sizeof buf);
     if (n <= 0) continue;
     vterm_input_write(vt_, buf, static_cast<size_t>(n));
@@ -204,7 +229,7 @@ void PtySession::drain() {
     {
       std::lock_guard<std::mutex> guard(lock_);
       pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 0) == 0) return;
+      if (master_ < 0 || paused_ || poll(&p, 1, 0) == 0) return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -233,7 +258,12 @@ bool PtySession::wait_for_canonical(bool canonical, Wait timeout) {
 }
 
 bool PtySession::wait_for_line_entry(Wait timeout) {
-  return wait_until([&] { return (settings().c_lflag & ISIG) != 0; }, timeout);
+  return wait_until(
+      [&] {
+        termios t = settings();
+        return (t.c_lflag & ECHO) == 0 && t.c_cc[VSUSP] != _POSIX_VDISABLE;
+      },
+      timeout);
 }
 
 std::string PtySession::row(int r) {
@@ -322,6 +352,20 @@ bool PtySession::stopped() const {
   return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] == 'T';
 }
 
+void PtySession::hang_up() {
+  std::lock_guard<std::mutex> guard(lock_);
+  close(master_);
+  master_ = -1;
+}
+
+bool PtySession::blocked_in(long syscall) {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
+  long number = -1;
+  return in >> number && number == syscall;
+}
+
+void PtySession::pause_reading(bool paused) { paused_ = paused; }
+
 termios PtySession::settings() const {
   termios t{};
   tcgetattr(master_, &t);
@@ -344,10 +388,12 @@ int PtySession::wait_exit(Wait timeout) {
 }
 
 bool PtySession::print_after(std::string_view text) {
-  write_all(slave_, "\r\n", 2);
-  write_all(slave_, text.data(), text.size());
+  write_as_other("\r\n");
+  write_as_other(text);
   return wait_for(text);
 }
+
+void PtySession::write_as_other(std::string_view text) { write_all(slave_, text.data(), text.size()); }
 
 ::testing::AssertionResult same_settings(const termios& a, const termios& b) {
   if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag ||

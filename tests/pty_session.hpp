@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -30,13 +31,16 @@ struct Cell {
 };
 
 struct PtyOptions {
-  std::vector<std::string> args;  // after the program's name
-  std::filesystem::path cwd;      // working directory; empty for the current one
+  std::vector<std::string> args = {};  // after the program's name
+  std::filesystem::path cwd = {};     // working directory; empty for the current one
   int rows = 25;
   int columns = 80;
-  std::string path = {};          // PATH for the program; empty keeps ours
-  std::string lang = {};          // LANG, with LC_ALL and LC_CTYPE unset; empty keeps ours
+  std::string path = {};              // PATH for the program; empty keeps ours
+  std::string lang = "C.UTF-8";       // LANG, with LC_ALL and LC_CTYPE unset; empty keeps ours
   const char* term = "xterm-256color";  // TERM for the program; nullptr leaves it unset
+  std::vector<std::string> env = {};  // NAME=value for the program, over the above
+  std::vector<int> ignored = {};      // signals the program starts with ignored, as under nohup
+  std::optional<size_t> file_size_limit = std::nullopt;  // the largest file it may write
 };
 
 using Wait = std::chrono::milliseconds;
@@ -55,8 +59,9 @@ class PtySession {
   bool wait_for(std::string_view text, int row = -1, Wait timeout = kWait);
   // Waits until the terminal is (or is not) in canonical mode.
   bool wait_for_canonical(bool canonical, Wait timeout = kWait);
-  // Waits until a line entry has the terminal: the line editor keeps the
-  // signal keys, which single-key reading turns off.
+  // Waits until a line entry (the line editor, or a hidden one) has the
+  // terminal: no echo by the terminal, but its suspend key, which single-key
+  // reading turns off.
   bool wait_for_line_entry(Wait timeout = kWait);
 
   std::string row(int r);
@@ -77,6 +82,14 @@ class PtySession {
 
   void type(std::string_view keys);  // as typed at the keyboard
   void signal(int sig);              // to the program
+  // Closes the terminal's far end, as a dropped connection does; the screen
+  // then stays as it was.
+  void hang_up();
+  // Whether the program is blocked in this system call now (SYS_openat, ...).
+  bool blocked_in(long syscall);
+  // Stops reading what the program writes, as a terminal that does not keep
+  // up; its writes block once the terminal's buffer is full.
+  void pause_reading(bool paused);
   pid_t pid() const { return pid_; }
   bool stopped() const;              // the program is stopped, by SIGTSTP or the like
   termios settings() const;          // the terminal's settings now
@@ -87,11 +100,13 @@ class PtySession {
   int wait_exit(Wait timeout = kWait);
   // Writes a line to the terminal as the next program would, waits for it to show.
   bool print_after(std::string_view text);
+  // Writes to the terminal as another program (a shell) would.
+  void write_as_other(std::string_view text);
 
  private:
   void read_loop();
 
-  int master_ = -1;
+  std::atomic<int> master_{-1};  // -1 once hung up
   int slave_ = -1;          // kept open so the terminal outlives the program
   int status_pipe_ = -1;    // the program's wait status, from its parent
   pid_t pid_ = -1;          // the program
@@ -108,6 +123,7 @@ class PtySession {
   int scrolled_off_ = 0;
   std::string output_;      // every byte read from the terminal
   std::atomic<bool> stop_{false};
+  std::atomic<bool> paused_{false};
   std::thread reader_;
 
   friend struct PtyCallbacks;

@@ -1,7 +1,11 @@
 // Both programs on a real (pseudo) terminal, as a person sees them: cells,
 // colours, the cursor and the terminal's settings, through a terminal emulator.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vterm.h>
 
 #include <chrono>
@@ -70,6 +74,23 @@ void reach_question(PtySession& s, const Flavour& f) {
   reach_line_entry(s, f);
   s.type("1234\r");
   ASSERT_TRUE(s.wait_for(f.question)) << s.screen();
+}
+
+// The dialogue of tanglenote with no arguments up to the input question,
+// encoding with key 1234 into out.enc and not printing.
+void answer_up_to_input_question(PtySession& s) {
+  reach_question(s, kTanglenote);
+  s.type("e");
+  ASSERT_TRUE(s.wait_for("Type the key number again to confirm it.")) << s.screen();
+  s.type("1234\r");
+  ASSERT_TRUE(s.wait_for("to put the encoded message in a file? (Y or N) ")) << s.screen();
+  s.type("y");
+  ASSERT_TRUE(s.wait_for("to receive the message.")) << s.screen();
+  ASSERT_TRUE(s.wait_for_line_entry());
+  s.type("out.enc\r");
+  ASSERT_TRUE(s.wait_for("print the encoded message also? (Y or N) ")) << s.screen();
+  s.type("n");
+  ASSERT_TRUE(s.wait_for("the keyboard (K)? ")) << s.screen();
 }
 
 // The terminal as the shell gets it back: its settings, a visible cursor of
@@ -191,7 +212,7 @@ TEST(Terminal, TanglenoteScreensColoursAndDialogue) {
 
 // ---- every way out ---------------------------------------------------------
 
-enum class Stage { kDisplay, kLineEntry, kQuestion };
+enum class Stage { kNoticePage, kStartPage, kDisplay, kAfterBanner, kLineEntry, kQuestion };
 
 struct WayOut {
   const char* name;
@@ -202,15 +223,34 @@ struct WayOut {
   int status;
 };
 
+// A sanitizer's handler reports a crash, then aborts.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+constexpr int kCrashStatus = kSanitized ? 128 + SIGABRT : 128 + SIGSEGV;
+
 const WayOut kWaysOut[] = {
     {"NormalEnd", Stage::kQuestion, nullptr, 0, false, 0},
     {"Abort", Stage::kQuestion, nullptr, 0, true, 1},
-    {"CtrlCAtQuestion", Stage::kQuestion, "\x03", 0, false, 130},
+    // The terminal's interrupt and quit keys end the run at every wait.
+    {"CtrlCOnNoticePage", Stage::kNoticePage, "\x03", 0, false, 130},
+    {"CtrlCOnStartPage", Stage::kStartPage, "\x03", 0, false, 130},
+    {"CtrlCInDisplay", Stage::kDisplay, "\x03", 0, false, 130},
+    {"CtrlCAfterBanner", Stage::kAfterBanner, "\x03", 0, false, 130},  // tangleword: the seed wait
     {"CtrlCInLineEntry", Stage::kLineEntry, "\x03", 0, false, 130},
+    {"CtrlCAtQuestion", Stage::kQuestion, "\x03", 0, false, 130},
+    {"CtrlBackslashInDisplay", Stage::kDisplay, "\x1c", 0, false, 131},
+    {"CtrlBackslashAtQuestion", Stage::kQuestion, "\x1c", 0, false, 131},
     {"Sigint", Stage::kDisplay, "", SIGINT, false, 130},
     {"Sigterm", Stage::kDisplay, "", SIGTERM, false, 143},
+    {"SigtermInLineEntry", Stage::kLineEntry, "", SIGTERM, false, 143},
     {"Sighup", Stage::kDisplay, "", SIGHUP, false, 129},
-    {"Sigsegv", Stage::kDisplay, "", SIGSEGV, false, 128 + SIGSEGV},
+    // Any other signal that ends the program finds the terminal given back.
+    {"Sigusr1", Stage::kDisplay, "", SIGUSR1, false, 128 + SIGUSR1},
+    {"Sigxcpu", Stage::kQuestion, "", SIGXCPU, false, 128 + SIGXCPU},
+    {"Sigsegv", Stage::kDisplay, "", SIGSEGV, false, kCrashStatus},
 };
 
 void PrintTo(const WayOut& w, std::ostream* os) { *os << w.name; }
@@ -223,8 +263,20 @@ TEST_P(WaysOut, GiveTheTerminalBack) {
   dir.write("in.txt", "Some text.\r\n");
   PtySession s(f.path, {{way.missing_input ? "missing.txt" : "in.txt", "out.txt"}, dir.path()});
   switch (way.stage) {
+    case Stage::kNoticePage:
+      ASSERT_TRUE(s.wait_for("Press any key to continue. ")) << s.screen();
+      ASSERT_TRUE(s.wait_for_canonical(false));
+      break;
+    case Stage::kStartPage:
+      ASSERT_TRUE(s.wait_for("Press any key to continue. ")) << s.screen();
+      s.type("a");
+      ASSERT_TRUE(s.wait_for("PRESS ANY KEY TO START")) << s.screen();
+      break;
     case Stage::kDisplay:
       start_display(s);
+      break;
+    case Stage::kAfterBanner:
+      open_to_banner(s, f);
       break;
     case Stage::kLineEntry:
       reach_line_entry(s, f);
@@ -240,6 +292,9 @@ TEST_P(WaysOut, GiveTheTerminalBack) {
   if (way.missing_input) {
     EXPECT_TRUE(s.wait_for("Cannot open missing.txt!!  Program aborted."));
   }
+  if (kSanitized && way.sig == SIGSEGV) {
+    EXPECT_TRUE(s.wait_for("AddressSanitizer")) << s.screen();
+  }
   expect_terminal_given_back(s);
 }
 
@@ -249,6 +304,134 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<std::tuple<Flavour, WayOut>>& instance) {
       return std::string(std::get<0>(instance.param).name) + "_" + std::get<1>(instance.param).name;
     });
+
+// ---- Ctrl-C while no key is read --------------------------------------------
+
+// Work that reads no key can take long: opening a pipe nobody writes to yet,
+// reading one that brings nothing, echoing a long file to a terminal that
+// does not keep up. Ctrl-C ends the run there too.
+enum class Work { kOpening, kReading, kEchoing };
+
+struct BlockedWork {
+  const char* name;
+  Work work;
+  long syscall;  // where the program waits when Ctrl-C comes
+};
+
+const BlockedWork kBlockedWork[] = {
+    {"OpeningAPipe", Work::kOpening, SYS_openat},
+    {"ReadingAPipe", Work::kReading, SYS_read},
+    {"EchoingToASlowTerminal", Work::kEchoing, SYS_writev},
+};
+
+void PrintTo(const BlockedWork& w, std::ostream* os) { *os << w.name; }
+
+class CtrlCDuringWork : public ::testing::TestWithParam<BlockedWork> {};
+
+TEST_P(CtrlCDuringWork, EndsTheRun) {
+  if (!std::ifstream("/proc/self/syscall")) GTEST_SKIP() << "no /proc/PID/syscall to see the wait";
+  const BlockedWork& w = GetParam();
+  TempDir dir;
+  std::string input = w.work == Work::kEchoing ? "in.txt" : "in.fifo";
+  if (w.work == Work::kEchoing) {
+    std::string text;
+    while (text.size() < (4u << 20)) text += "A line of text that goes on for a while.\r\n";
+    dir.write("in.txt", text);
+  } else {
+    ASSERT_EQ(mkfifo((dir / "in.fifo").c_str(), 0600), 0);
+  }
+  PtySession s(TANGLEWORD_PATH, {{input, "out.txt"}, dir.path()});
+  reach_question(s, kTangleword);
+  if (HasFatalFailure()) return;
+  if (w.work == Work::kEchoing) s.pause_reading(true);
+  s.type(kTangleword.typed_rest);
+  int writer = -1;
+  if (w.work == Work::kReading) {
+    // Open once the program waits to read, as a slow writer would.
+    ASSERT_TRUE(s.wait_until([&] {
+      writer = open((dir / "in.fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      return writer >= 0;
+    }));
+    ASSERT_EQ(write(writer, "first line\r\n", 12), 12);
+  }
+  EXPECT_TRUE(s.wait_until([&] { return s.blocked_in(w.syscall); })) << "not waiting there";
+  s.type("\x03");
+  s.pause_reading(false);
+  EXPECT_EQ(s.wait_exit(), 130) << s.screen();
+  expect_terminal_given_back(s);
+  if (writer >= 0) close(writer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, CtrlCDuringWork, ::testing::ValuesIn(kBlockedWork),
+                         [](const ::testing::TestParamInfo<BlockedWork>& instance) {
+                           return std::string(instance.param.name);
+                         });
+
+// ---- signals and hang-ups mid-text ------------------------------------------
+
+// What out.enc holds of text typed or read with key 1234, before its end marker.
+std::string handed_over(const TempDir& dir, const std::string& text) {
+  dir.write("in.txt", text);
+  std::string whole = pipe_result(kTanglenote, dir, scripted_keys(kTanglenote));
+  return whole.substr(0, whole.size() - 1);
+}
+
+// Typed text, one whole line and one half typed: the run is ended there.
+void type_line_and_a_half(PtySession& s) {
+  answer_up_to_input_question(s);
+  if (::testing::Test::HasFatalFailure()) return;
+  s.type("k");
+  ASSERT_TRUE(s.wait_for("the keyboard (K)? k")) << s.screen();
+  s.type("first line\rhalf");
+  ASSERT_TRUE(s.wait_for("half")) << s.screen();
+}
+
+TEST(Terminal, SigtermMidTextKeepsWhatWasHandedOver) {
+  TempDir dir;
+  PtySession s(TANGLENOTE_PATH, {{}, dir.path()});
+  type_line_and_a_half(s);
+  if (HasFatalFailure()) return;
+  s.signal(SIGTERM);
+  EXPECT_EQ(s.wait_exit(), 143) << s.screen();
+  expect_terminal_given_back(s);
+  EXPECT_EQ(dir.read("out.enc"), handed_over(dir, "first line\r\n"));
+}
+
+TEST(Terminal, HangUpWhileTypingEndsAsSighup) {
+  TempDir dir;
+  PtySession s(TANGLENOTE_PATH, {{}, dir.path()});
+  type_line_and_a_half(s);
+  if (HasFatalFailure()) return;
+  s.hang_up();
+  EXPECT_EQ(s.wait_exit(), 129);
+  // No more text, no end marker.
+  EXPECT_EQ(dir.read("out.enc"), handed_over(dir, "first line\r\n"));
+}
+
+TEST(Terminal, SighupIgnoredAtStartStaysIgnored) {
+  TempDir dir;
+  PtySession s(TANGLENOTE_PATH, {.cwd = dir.path(), .ignored = {SIGHUP}});
+  start_display(s);
+  s.signal(SIGHUP);
+  s.type("*");
+  ASSERT_TRUE(s.wait_for(kTanglenote.line_prompt)) << s.screen();
+  ASSERT_TRUE(s.wait_for_line_entry());
+  // A hang-up is then the end of the keys.
+  s.hang_up();
+  EXPECT_EQ(s.wait_exit(), 1);
+}
+
+TEST(Terminal, FileSizeLimitIsAFailedWrite) {
+  TempDir dir;
+  dir.write("in.txt", std::string(3000, 'x') + "\r\n");
+  PtySession s(TANGLEWORD_PATH, {.args = {"in.txt", "out.txt"}, .cwd = dir.path(), .file_size_limit = 1000});
+  reach_question(s, kTangleword);
+  if (HasFatalFailure()) return;
+  s.type(kTangleword.typed_rest);
+  EXPECT_EQ(s.wait_exit(), 1) << s.screen();
+  EXPECT_TRUE(s.wait_for("Cannot write to out.txt!!  Program aborted.")) << s.screen();
+  expect_terminal_given_back(s);
+}
 
 // ---- suspend and resume ------------------------------------------------------
 
@@ -299,21 +482,27 @@ bool gone(pid_t pid) {
 }
 
 TEST(Terminal, CtrlCWhileTheSpoolerWorksEndsBothAtOnce) {
-  TempDir dir;
-  dir.write("in.txt", "To be printed.\r\n");
-  // A spooler that would take ten minutes, and tells who it is.
-  std::string path = dir.printer_path("echo $$ > spooler.pid; exec sleep 600");
-  PtySession s(TANGLENOTE_PATH, {{"in.txt", "out.enc"}, dir.path(), 25, 80, path});
-  reach_question(s, kTanglenote);
-  s.type("e1234\ry");  // encoding, the key confirmed, printing too
-  ASSERT_TRUE(s.wait_until([&] { return dir.read("spooler.pid").size() > 1; })) << s.screen();
-  ASSERT_TRUE(s.wait_for_canonical(true)) << "the terminal was not given back for the hand-over";
-  s.type("\x03");
-  EXPECT_EQ(s.wait_exit(), 128 + SIGINT) << s.screen();
-  expect_terminal_given_back(s);
-  pid_t spooler = std::stoi(dir.read("spooler.pid"));
-  EXPECT_TRUE(s.wait_until([&] { return gone(spooler); })) << "the spooler runs on";
-  EXPECT_EQ(dir.read("out.enc").back(), '\x1a');  // the file was done before the hand-over
+  // Ctrl-C reaches both; SIGTERM from outside only this program, which stops the spooler.
+  for (int sig : {SIGINT, SIGTERM}) {
+    TempDir dir;
+    dir.write("in.txt", "To be printed.\r\n");
+    // A spooler that would take ten minutes, and tells who it is.
+    std::string path = dir.printer_path("echo $$ > spooler.pid; exec sleep 600");
+    PtySession s(TANGLENOTE_PATH, {{"in.txt", "out.enc"}, dir.path(), 25, 80, path});
+    reach_question(s, kTanglenote);
+    s.type("e1234\ry");  // encoding, the key confirmed, printing too
+    ASSERT_TRUE(s.wait_until([&] { return dir.read("spooler.pid").size() > 1; })) << s.screen();
+    ASSERT_TRUE(s.wait_for_canonical(true)) << "the terminal was not given back for the hand-over";
+    if (sig == SIGINT)
+      s.type("\x03");
+    else
+      s.signal(sig);
+    EXPECT_EQ(s.wait_exit(), 128 + sig) << s.screen();
+    expect_terminal_given_back(s);
+    pid_t spooler = std::stoi(dir.read("spooler.pid"));
+    EXPECT_TRUE(s.wait_until([&] { return gone(spooler); })) << "the spooler runs on";
+    EXPECT_EQ(dir.read("out.enc").back(), '\x1a');  // the file was done before the hand-over
+  }
 }
 
 // The keys come from the terminal: the terminal named as the input file is refused.
@@ -343,7 +532,7 @@ TEST(Terminal, SpecialKeysAreNotText) {
   ASSERT_TRUE(s.wait_for("the keyboard (K)? ")) << s.screen();
   s.type("k");
   ASSERT_TRUE(s.wait_for("the keyboard (K)? k")) << s.screen();
-  s.type("AB\033[A\033OPC");
+  s.type("AB\033[A\033OP\033xC");  // an arrow, F1, Alt-x
   ASSERT_TRUE(s.wait_for("ABC")) << s.screen();
   s.type("\033");  // Esc on its own, nothing after it: a byte of text
   std::this_thread::sleep_for(100ms);
@@ -353,6 +542,20 @@ TEST(Terminal, SpecialKeysAreNotText) {
 
   dir.write("in.txt", "ABC\033\r\n");
   EXPECT_EQ(dir.read("puzzle.txt"), pipe_result(kTangleword, dir, "ab*R1234\nn"));
+}
+
+TEST(Terminal, AltKeyAnswersNothing) {
+  TempDir dir;
+  dir.write("in.txt", "Some text.\r\n");
+  PtySession s(TANGLENOTE_PATH, {{"in.txt", "out.enc"}, dir.path()});
+  reach_question(s, kTanglenote);
+  if (HasFatalFailure()) return;
+  s.type("\033d");  // Alt-d: neither Esc nor 'd' answers
+  s.type("e");
+  ASSERT_TRUE(s.wait_for("a message? e")) << s.screen();
+  s.type("1234\rn");
+  EXPECT_EQ(s.wait_exit(), 0) << s.screen();
+  EXPECT_EQ(dir.read("out.enc"), pipe_result(kTanglenote, dir, scripted_keys(kTanglenote)));
 }
 
 TEST(Terminal, SmallTerminalClipsAndRunsOn) {
@@ -898,21 +1101,10 @@ TEST(HiddenKey, SuspendStartsTheEntryAgain) {
 
 // ---- the line editor of the file-name prompts ------------------------------
 
-// The dialogue of tanglenote with no arguments up to the input-file prompt,
-// encoding with key 1234 into out.enc and not printing.
+// As answer_up_to_input_question, then to the input-file prompt.
 void answer_up_to_input_name(PtySession& s) {
-  reach_question(s, kTanglenote);
-  s.type("e");
-  ASSERT_TRUE(s.wait_for("Type the key number again to confirm it.")) << s.screen();
-  s.type("1234\r");
-  ASSERT_TRUE(s.wait_for("to put the encoded message in a file? (Y or N) ")) << s.screen();
-  s.type("y");
-  ASSERT_TRUE(s.wait_for("to receive the message.")) << s.screen();
-  ASSERT_TRUE(s.wait_for_line_entry());
-  s.type("out.enc\r");
-  ASSERT_TRUE(s.wait_for("print the encoded message also? (Y or N) ")) << s.screen();
-  s.type("n");
-  ASSERT_TRUE(s.wait_for("the keyboard (K)? ")) << s.screen();
+  answer_up_to_input_question(s);
+  if (::testing::Test::HasFatalFailure()) return;
   s.type("f");
   ASSERT_TRUE(s.wait_for("of the input file.")) << s.screen();
   ASSERT_TRUE(s.wait_for_line_entry());
@@ -920,20 +1112,24 @@ void answer_up_to_input_name(PtySession& s) {
 
 TEST(LineEditor, TabCompletesTheInputFileName) {
   TempDir dir;
-  dir.write("unique-name-of-the-input.txt", "hello world\r\nsecond line\r\n");
-  dir.write("other.txt", "not this one\r\n");
+  std::filesystem::create_directory(dir / "a folder");
+  dir.write("a folder/unique name (of the input).txt", "hello world\r\nsecond line\r\n");
+  dir.write("a folder/other.txt", "not this one\r\n");
+  dir.write("another.txt", "not this one\r\n");
   {
     PtySession s(TANGLENOTE_PATH, {{}, dir.path()});
     answer_up_to_input_name(s);
-    s.type("uni\t");
-    ASSERT_TRUE(s.wait_for("unique-name-of-the-input.txt")) << s.screen();
+    s.type("a \t");  // the folder, with its '/'
+    ASSERT_TRUE(s.wait_for("a folder/")) << s.screen();
+    s.type("uni\t");  // the name as it is on disk, blanks and all
+    ASSERT_TRUE(s.wait_for("a folder/unique name (of the input).txt")) << s.screen();
     s.type("\r");
     EXPECT_EQ(s.wait_exit(), 0) << s.screen();
   }
   // The same text encoded with the same key over a pipe, the file named directly.
   RunResult reference = run_program(
       TANGLENOTE_PATH,
-      {{"unique-name-of-the-input.txt", "reference.enc"}, "ab*1234\nen", dir.path(), ""});
+      {{"a folder/unique name (of the input).txt", "reference.enc"}, "ab*1234\nen", dir.path(), ""});
   ASSERT_EQ(reference.status, 0) << reference.console;
   EXPECT_EQ(dir.read("out.enc"), dir.read("reference.enc"));
   EXPECT_EQ(dir.read("out.enc").size(), std::string("hello world\r\nsecond line\r\n\x1a").size());
@@ -959,6 +1155,77 @@ TEST(LineEditor, EndOfInputOnAnEmptyLineEndsTheRun) {
   EXPECT_EQ(s.wait_exit(), 1);
   EXPECT_TRUE(same_settings(s.settings_before(), s.settings()));
   EXPECT_EQ(dir.read("out.enc"), "kept");
+}
+
+// A name typed at a terminal that begins with "~/" is in the home directory,
+// Tab completing there too.
+TEST(LineEditor, HomeDirectoryNames) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "home" / "notes");
+  dir.write("home/notes/day one.txt", "hello\r\n");
+  PtySession s(TANGLENOTE_PATH, {.cwd = dir.path(), .env = {"HOME=" + (dir / "home").string()}});
+  answer_up_to_input_name(s);
+  if (HasFatalFailure()) return;
+  s.type("~/notes/da\t");
+  ASSERT_TRUE(s.wait_for("~/notes/day one.txt")) << s.screen();
+  s.type("\r");
+  EXPECT_EQ(s.wait_exit(), 0) << s.screen();
+  dir.write("in.txt", "hello\r\n");
+  EXPECT_EQ(dir.read("out.enc"), pipe_result(kTanglenote, dir, scripted_keys(kTanglenote)));
+}
+
+// Where the editor cannot pass every byte, the terminal's own line editing
+// takes the name as typed.
+TEST(LineEditor, NonAsciiNameInAnotherLocale) {
+  TempDir dir;
+  dir.write("caf\xc3\xa9 \xe9.txt", "hello\r\n");  // UTF-8, then a Latin-1 byte
+  PtySession s(TANGLENOTE_PATH, {.cwd = dir.path(), .lang = "C"});
+  start_display(s);
+  s.type("*1234\re1234\ryout.enc\rnf");  // typed ahead, up to the input name
+  ASSERT_TRUE(s.wait_for("of the input file.")) << s.screen();
+  ASSERT_TRUE(s.wait_for_canonical(true));
+  s.type("caf\xc3\xa9 \xe9.txt\r");
+  EXPECT_EQ(s.wait_exit(), 0) << s.screen();
+  EXPECT_TRUE(s.wait_for("out.enc")) << "the typed-ahead name is not shown";
+  dir.write("in.txt", "hello\r\n");
+  EXPECT_EQ(dir.read("out.enc"), pipe_result(kTanglenote, dir, scripted_keys(kTanglenote)));
+}
+
+TEST(LineEditor, ResumeRedrawsTheLine) {
+  TempDir dir;
+  dir.write("half-name.txt", "hello\r\n");
+  PtySession s(TANGLENOTE_PATH, {{}, dir.path()});
+  answer_up_to_input_name(s);
+  if (HasFatalFailure()) return;
+  s.type("half");
+  ASSERT_TRUE(s.wait_for("half")) << s.screen();
+  s.type("\x1a");  // the terminal's suspend key, on in the line editor
+  ASSERT_TRUE(s.wait_until([&] { return s.stopped(); })) << "the program did not stop";
+  s.write_as_other("\r\n[1]+  Stopped\r\n$ fg\r\ntanglenote\r\n");  // as a shell would
+  s.signal(SIGCONT);
+  auto redrawn = [&] {
+    for (int r = 0; r + 1 < 25; ++r)
+      if (s.row(r).rfind("tanglenote", 0) == 0 && s.row(r + 1).rfind("half ", 0) == 0) return true;
+    return false;
+  };
+  EXPECT_TRUE(s.wait_until(redrawn)) << s.screen();
+  s.type("-name.txt\r");
+  EXPECT_EQ(s.wait_exit(), 0) << s.screen();
+  dir.write("in.txt", "hello\r\n");
+  EXPECT_EQ(dir.read("out.enc"), pipe_result(kTanglenote, dir, scripted_keys(kTanglenote)));
+}
+
+TEST(LineEditor, UnknownTerminalTypeGivesNoWarning) {
+  TempDir dir;
+  dir.write("in.txt", "Some text.\r\n");
+  PtySession s(TANGLENOTE_PATH, {.args = {"in.txt", "out.enc"}, .cwd = dir.path(), .term = "tangle-unknown"});
+  reach_question(s, kTanglenote);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(s.screen().find("tangle-unknown"), std::string::npos) << s.screen();
+  EXPECT_EQ(s.screen().find("dumb"), std::string::npos) << s.screen();
+  s.type(kTanglenote.typed_rest);
+  EXPECT_EQ(s.wait_exit(), 0) << s.screen();
+  EXPECT_EQ(dir.read("out.enc"), pipe_result(kTanglenote, dir, scripted_keys(kTanglenote)));
 }
 
 }  // namespace
