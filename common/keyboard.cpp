@@ -95,11 +95,11 @@ bool sleep_for_input(int64_t deadline) {
   sigaddset(&held, SIGCONT);
   sigprocmask(SIG_BLOCK, &held, &before);
   int r = 1;
-  if (!terminal.resized) {
+  if (!terminal.redraw_due) {
     pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal.wake_fd, POLLIN, 0}};
     r = ppoll(p, terminal.wake_fd >= 0 ? 2 : 1, timeout, &before);
     clear_wake();
-    terminal.resumed = 0;  // a page redraws on the resize flag a resume sets too
+    terminal.resumed = 0;  // a page redraws on the redraw flag a resume sets too
   }
   sigprocmask(SIG_SETMASK, &before, nullptr);
   return r != 0;

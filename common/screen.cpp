@@ -243,9 +243,12 @@ void flush_output_and(std::string_view text) {
   terminal.mid_line = screen.column != 0;
 }
 
+// Apart from resized, which any drawing may take in passing: a resize in
+// the middle of a frame must still redraw the page.
 bool screen_needs_redraw() {
-  if (!terminal.resized) return false;
-  query_size();
+  if (!terminal.redraw_due) return false;
+  terminal.redraw_due = 0;
+  if (terminal.resized) query_size();
   return terminal.screen_addressed;
 }
 

@@ -86,6 +86,7 @@ void take_terminal_again() {
     ::write(STDOUT_FILENO, kShapedCursor, sizeof kShapedCursor - 1);
   terminal.colour_lost = 1;
   terminal.resized = 1;  // also re-sets the scroll region
+  terminal.redraw_due = 1;
 }
 
 void on_ending_signal(int sig) {
@@ -138,7 +139,10 @@ void on_continue(int) {
   errno = saved;
 }
 
-void on_resize(int) { terminal.resized = 1; }
+void on_resize(int) {
+  terminal.resized = 1;
+  terminal.redraw_due = 1;
+}
 
 void install_handlers() {
   terminal.hangup_ignored = ignored_at_start(SIGHUP);

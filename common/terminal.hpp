@@ -32,6 +32,7 @@ struct Terminal {
   volatile sig_atomic_t cursor_shaped = 0;     // show_cursor changed the shape
   volatile sig_atomic_t scroll_limited = 0;    // a 25-row scroll region is set
   volatile sig_atomic_t resized = 1;           // the size must be queried again
+  volatile sig_atomic_t redraw_due = 0;        // resized or resumed: the page is drawn again
   volatile sig_atomic_t colour_lost = 0;       // a resume reset the colours
   volatile sig_atomic_t resumed = 0;           // a resume came: a line being edited is redrawn
   volatile sig_atomic_t ending_signal = 0;     // the first signal that ends the run, not yet acted on
