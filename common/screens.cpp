@@ -39,7 +39,7 @@ constexpr NoticeLine kNotice[] = {
     {19, 0, 95, "  Every failure ends the run with a message and a non-zero exit status.", true},
     {20, 0, 111, "  Free to use, copy, change and share under the MIT License; see LICENSE.", true},
     {21, 0, 111, "  It comes with no warranty of any kind.", true},
-    {22, 0, 31, "  Usage:   tanglenote [INPUT [OUTPUT]]      tangleword [INPUT [OUTPUT]]", true},
+    {22, 0, 31, "  Usage:   tanglenote|tangleword [OPTION]... [INPUT [OUTPUT]]   (see --help)", true},
     {23, 0, 31, "  Ctrl-Z ends text typed at the keyboard; Ctrl-C stops the run at any time.", true},
 };
 
