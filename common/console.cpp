@@ -81,12 +81,12 @@ void console_abort_unbuffered(std::initializer_list<std::string_view> message) {
   screen.utf8.clear();  // a held partial character is dropped: showing it would allocate
   screen.utf8_need = 0;
   // Shown through a buffer on the stack, a line end first when the cursor is
-  // not at a line's start; a line end is at most two bytes.
+  // not at a line's start, each line after the batch mode's prefix.
   char shown[256];
   size_t length = 0;
   auto flush = [&shown, &length] {
     for (const char* p = shown; length > 0;) {
-      ssize_t n = ::write(STDOUT_FILENO, p, length);
+      ssize_t n = ::write(terminal.console_fd, p, length);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       p += n;
@@ -94,21 +94,27 @@ void console_abort_unbuffered(std::initializer_list<std::string_view> message) {
     }
     length = 0;
   };
+  auto put = [&](char c) {
+    if (length == sizeof shown) flush();
+    shown[length++] = c;
+  };
   auto show = [&](char c) {
-    if (length + 2 > sizeof shown) flush();
     if (c == '\n') {
-      if (terminal.screen_on_tty) shown[length++] = '\r';
-      shown[length++] = '\n';
-    } else {
-      shown[length++] = c >= 32 && c < 127 ? c : '?';
+      if (terminal.screen_on_tty) put('\r');
+      put('\n');
+      screen.column = 0;
+      return;
     }
+    if (screen.column == 0)
+      for (char p : screen.line_prefix) put(p);
+    put(c >= 32 && c < 127 ? c : '?');
+    ++screen.column;
   };
   if (screen.column != 0) show('\n');
   for (std::string_view part : message)
     for (char c : part) show(c);
   show('\n');
   flush();
-  screen.column = 0;
   if (ending.abort_hook) ending.abort_hook();
   console_exit(1);
 }

@@ -214,7 +214,6 @@ void plain_put(std::string_view text) {
 }  // namespace
 
 void screen_open_batch(std::string_view name) {
-  screen.fd = 2;
   screen.line_prefix = std::string(name) + ": ";
 }
 
@@ -229,7 +228,7 @@ void flush_output_and(std::string_view text) {
       --count;
       continue;
     }
-    ssize_t n = ::writev(screen.fd, next, count);
+    ssize_t n = ::writev(terminal.console_fd, next, count);
     if (n < 0 && errno == EINTR && !console_signal_pending()) continue;
     if (n <= 0) break;  // the console has no failure path; a closed one loses text
     size_t done = static_cast<size_t>(n);

@@ -15,13 +15,12 @@ struct Screen {
   std::string utf8;              // echo: an incomplete UTF-8 sequence held back
   size_t utf8_need = 0;          // bytes the held sequence still lacks
   unsigned long long writes = 0; // calls that wrote to the console, echo included
-  int fd = 1;                    // where the console goes: standard error in batch mode
   std::string line_prefix;       // batch mode: begins every line, the program's name
 };
 
 extern Screen screen;
 
-// The console as standard error, every line after "name: ".
+// Batch mode: every line of the console after "name: ".
 void screen_open_batch(std::string_view name);
 // What is gathered, then text: one call, and text is not copied.
 void flush_output_and(std::string_view text);

@@ -185,6 +185,7 @@ void open_wake_pipe() {
 }  // namespace
 
 void terminal_open_batch() {
+  terminal.console_fd = STDERR_FILENO;
   open_wake_pipe();
   install_handlers();
 }
@@ -296,9 +297,9 @@ void end_console_line() {
   if (!terminal.mid_line) return;
   terminal.mid_line = 0;
   if (terminal.screen_on_tty)
-    ::write(STDOUT_FILENO, "\r\n", 2);
+    ::write(terminal.console_fd, "\r\n", 2);
   else
-    ::write(STDOUT_FILENO, "\n", 1);
+    ::write(terminal.console_fd, "\n", 1);
 }
 
 void raise_default(int sig) {

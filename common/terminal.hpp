@@ -24,6 +24,7 @@ struct Terminal {
   termios original{};            // settings found at start, given back at every exit
   termios raw_mode{};            // single keys: no echo, no line editing; Ctrl-C and Ctrl-\ still signal
   termios line_mode{};           // read_line: the terminal's own editing and echo
+  int console_fd = 1;            // where the console goes: standard error in batch mode
   int wake_fd = -1;              // read end of the pipe the handlers write to, so waits wake
   int wake_write_fd = -1;        // its write end
   timer_t nudge{};               // interrupts a call blocked after an ending signal came

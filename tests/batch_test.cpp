@@ -262,6 +262,26 @@ TEST_P(Batch, FailuresWhileRunningGiveStatusOne) {
                            ": standard output holds only the text before the failure.\n");
 }
 
+// Out of memory, the message still goes to standard error after the program's
+// name, apart from the text on standard output.
+TEST_P(Batch, ALineThatCannotBeHeldAbortsOnStandardError) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit leaves";
+#endif
+  std::string name = flavour.name;
+  dir.write("huge.txt", "abc\r\n" + std::string(40u << 20, 'x') + "\r\n");
+  RunOptions options{flavour.code + Args{"huge.txt"}, {}, dir.path(), {}};
+  options.stdout_is = Stdout::apart;
+  options.no_terminal = true;
+  options.memory_limit = 24u << 20;
+  RunResult r = run_program(flavour.path, options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console, name + ": Out of memory!!  Program aborted.\n" + name +
+                           ": standard output holds only the text before the failure.\n");
+  // a b c as key 1234 or seed 1234 write them
+  EXPECT_EQ(r.output, name == "tanglenote" ? "%ko\r\n" : "ODV\r\n\n");
+}
+
 TEST_P(Batch, HelpAndVersion) {
   for (const Args& args : {Args{"--help"}, Args{"-h"}, Args{"-u", "--help", "-x"}}) {
     RunResult r = run(args);
