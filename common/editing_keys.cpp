@@ -7,6 +7,8 @@
 #include <cwchar>
 #include <cwctype>
 
+#include "text_bytes.hpp"
+
 namespace {
 
 bool is_key(const termios& settings, int index, int key) {
@@ -39,7 +41,7 @@ bool is_word_character(std::string_view c) {
 }  // namespace
 
 Erase erase_of_key(const termios& settings, int key) {
-  if (key == 8 || is_key(settings, VERASE, key)) return Erase::character;
+  if (key == kBackspace || is_key(settings, VERASE, key)) return Erase::character;
   if (is_key(settings, VKILL, key)) return Erase::line;
   if (is_key(settings, VWERASE, key)) return Erase::word;
   return Erase::none;

@@ -14,6 +14,7 @@
 #include "idle_count.hpp"
 #include "screen.hpp"
 #include "terminal.hpp"
+#include "text_bytes.hpp"
 #include "typed_line.hpp"
 
 Keyboard keyboard;
@@ -225,7 +226,7 @@ int read_key_echo() {
     k = take_key(true);
     if (k == kKeysEnded) return kKeysEnded;
   }
-  if (k == 26) return kEndOfInput;
+  if (k == kCtrlZ) return kEndOfInput;
   if (terminal.keys_from_tty) return echo_typed_key(k);
   put_char(k);  // CR returns to column 0, BS steps back without erasing
   return k;

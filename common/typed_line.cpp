@@ -4,12 +4,11 @@
 #include "editing_keys.hpp"
 #include "screen.hpp"
 #include "terminal.hpp"
+#include "text_bytes.hpp"
 
 TypedLine typed_line;
 
 namespace {
-
-constexpr int kBackspace = 8;
 
 // What was typed belongs to the row the echo stands on: anything else the
 // program writes starts a new one.
