@@ -55,28 +55,6 @@ bool skip_alt_key() {
   return true;
 }
 
-// The next key: a byte, kNoKey when not waiting and nothing came, or
-// kKeysEnded when standard input has ended.
-int take_key(bool wait) {
-  for (;;) {
-    if (!have_byte(wait)) return keyboard.in_eof ? kKeysEnded : kNoKey;
-    unsigned char c = keyboard.in[keyboard.in_pos++];
-    if (terminal.keys_from_tty) {
-      if (c == 27 && (skip_alt_key() || skip_special_key())) continue;
-      return c;
-    }
-    // A script's line end, LF, CR or CR LF, is one Enter.
-    bool after_cr = keyboard.skip_lf;
-    keyboard.skip_lf = false;
-    if (c == '\n') {
-      if (after_cr) continue;
-      return '\r';
-    }
-    if (c == '\r') keyboard.skip_lf = true;
-    return c;
-  }
-}
-
 // Sleeps until standard input has something, a signal arrives or the
 // deadline (monotonic; negative for none) passes; false at the deadline.
 // A resize or resume that came just before the sleep ends it at once: those
@@ -124,6 +102,26 @@ int64_t poll_cost_ns() {
 }
 
 }  // namespace
+
+int take_key(bool wait) {
+  for (;;) {
+    if (!have_byte(wait)) return keyboard.in_eof ? kKeysEnded : kNoKey;
+    unsigned char c = keyboard.in[keyboard.in_pos++];
+    if (terminal.keys_from_tty) {
+      if (c == 27 && (skip_alt_key() || skip_special_key())) continue;
+      return c;
+    }
+    // A script's line end, LF, CR or CR LF, is one Enter.
+    bool after_cr = keyboard.skip_lf;
+    keyboard.skip_lf = false;
+    if (c == '\n') {
+      if (after_cr) continue;
+      return '\r';
+    }
+    if (c == '\r') keyboard.skip_lf = true;
+    return c;
+  }
+}
 
 Woken wait_for_input(int timeout_ms, int fd) {
   for (;;) {

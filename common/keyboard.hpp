@@ -26,6 +26,10 @@ Woken wait_for_input(int timeout_ms, int fd = 0);
 // nothing is there. Returns false when nothing was added.
 bool fill(bool wait, int timeout_ms = -1);
 inline bool have_byte(bool wait) { return keyboard.in_pos < keyboard.in_len || fill(wait); }
+// The next key: a byte, kNoKey when not waiting and nothing came, or
+// kKeysEnded when standard input has ended. A script's line end, LF, CR or
+// CR LF, comes as one CR.
+int take_key(bool wait);
 // The terminal hung up: the run ends as by SIGHUP, or as the end of the keys
 // when SIGHUP was ignored at start.
 [[noreturn]] void keys_hung_up();

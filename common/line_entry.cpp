@@ -19,6 +19,7 @@
 #include "number.hpp"
 #include "screen.hpp"
 #include "terminal.hpp"
+#include "text_bytes.hpp"
 
 namespace {
 
@@ -185,19 +186,10 @@ bool read_terminal_line(std::string& line) {
 bool read_plain_line(std::string& line, bool shown = true) {
   flush_output();
   bool got = false;
-  for (;;) {
-    if (!have_byte(true)) break;
-    char c = static_cast<char>(keyboard.in[keyboard.in_pos++]);
-    bool after_cr = keyboard.skip_lf;
-    keyboard.skip_lf = false;
-    if (c == '\n' && after_cr) continue;  // the LF of a CR LF that ended the last key
+  for (int k; (k = take_key(true)) >= 0;) {
     got = true;
-    if (c == '\n') break;
-    if (c == '\r') {
-      keyboard.skip_lf = true;
-      break;
-    }
-    line += c;
+    if (k == kReturn) break;
+    line += static_cast<char>(k);
   }
   if (got && shown) {
     put_text(line);
