@@ -67,11 +67,7 @@ void console_abort(std::string_view message, int status) {
 void console_hand_over() {
   if (!screen.utf8.empty()) drop_held_utf8();
   flush_output();
-  give_terminal_back();
-  // Only an end follows: a resume after a stop takes nothing back.
-  terminal.mode = kOriginalMode;
-  terminal.cursor_shaped = 0;
-  terminal.scroll_limited = 0;
+  give_terminal_back();  // for good: a resume after a stop takes nothing back
 }
 
 void console_abort_unbuffered(std::initializer_list<std::string_view> message) {
