@@ -275,14 +275,8 @@ void erase_echo(long long columns, size_t bytes) {
 // ---- the operations --------------------------------------------------------
 
 void put_char(int c) {
-  ++screen.writes;
-  if (terminal.screen_on_tty) {
-    tty_put(static_cast<unsigned char>(c));
-  } else {
-    char ch = static_cast<char>(c);
-    plain_put({&ch, 1});
-  }
-  flush_if_full();
+  char ch = static_cast<char>(c);
+  put_text({&ch, 1});
 }
 
 void put_text(std::string_view text) {
