@@ -103,24 +103,26 @@ void tty_visible(const char* text, size_t size, int width) {
   screen.column += width;
 }
 
+bool is_control(unsigned char c) { return c < 32 || c == 127; }
+
+// A control byte in caret notation: ^ and the letter it is typed with.
+char caret_letter(unsigned char c) { return static_cast<char>(c == 127 ? '?' : c + 64); }
+
 void tty_caret(unsigned char c) {
-  char text[4] = {'^', static_cast<char>(c == 127 ? '?' : c + 64), 0, 0};
+  char text[2] = {'^', caret_letter(c)};
   tty_visible(text, 2, 2);
 }
 
 void tty_invalid_high(unsigned char c) {
   // As cat -v: M- then the low seven bits, themselves made visible.
-  char text[5] = {'M', '-', 0, 0, 0};
   unsigned char low = c & 0x7F;
-  size_t len = 3;
-  if (low < 32 || low == 127) {
-    text[2] = '^';
-    text[3] = static_cast<char>(low == 127 ? '?' : low + 64);
-    len = 4;
+  if (is_control(low)) {
+    char text[4] = {'M', '-', '^', caret_letter(low)};
+    tty_visible(text, 4, 4);
   } else {
-    text[2] = static_cast<char>(low);
+    char text[3] = {'M', '-', static_cast<char>(low)};
+    tty_visible(text, 3, 3);
   }
-  tty_visible(text, len, static_cast<int>(len));
 }
 
 bool continues_held(unsigned char c) {
@@ -175,7 +177,7 @@ void tty_put(unsigned char c) {
     default:
       break;
   }
-  if (c < 32 || c == 127) {
+  if (is_control(c)) {
     tty_caret(c);
   } else if (c < 128) {
     char ch = static_cast<char>(c);
