@@ -54,14 +54,9 @@ void query_size() {
   }
 }
 
-int visible_rows() {
+// Queried again only after a resize or a resume.
+void follow_size() {
   if (terminal.resized) query_size();
-  return std::min(screen.rows, kScreenRows);
-}
-
-int visible_columns() {
-  if (terminal.resized) query_size();
-  return std::min(screen.columns, kScreenColumns);
 }
 
 void send_attribute(int attribute) {
@@ -249,7 +244,7 @@ void flush_output_and(std::string_view text) {
 bool screen_needs_redraw() {
   if (!terminal.redraw_due) return false;
   terminal.redraw_due = 0;
-  if (terminal.resized) query_size();
+  follow_size();
   return terminal.screen_addressed;
 }
 
@@ -303,13 +298,20 @@ void print_formatted(std::string_view format, std::string_view text) {
 }
 
 bool screen_addressed() { return terminal.screen_addressed; }
-int screen_rows() { return visible_rows(); }
-int screen_columns() { return visible_columns(); }
+int screen_rows() {
+  follow_size();
+  return std::min(screen.rows, kScreenRows);
+}
+
+int screen_columns() {
+  follow_size();
+  return std::min(screen.columns, kScreenColumns);
+}
 
 void clear_screen() {
   ++screen.writes;
   if (!terminal.screen_addressed) return;
-  int rows = visible_rows(), columns = visible_columns();
+  int rows = screen_rows(), columns = screen_columns();
   send_attribute(7);
   std::string blanks(static_cast<size_t>(columns), ' ');
   for (int r = 0; r < rows; ++r) {
@@ -324,7 +326,7 @@ void clear_screen() {
 void set_cursor(int row, int column) {
   ++screen.writes;
   if (!terminal.screen_addressed) return;
-  int rows = visible_rows(), columns = visible_columns();
+  int rows = screen_rows(), columns = screen_columns();
   move_to(std::clamp(row, 0, rows - 1), std::clamp(column, 0, columns - 1));
   screen.column = column;
 }
@@ -332,7 +334,7 @@ void set_cursor(int row, int column) {
 void put_string_at(int row, int column, int attribute, std::string_view text) {
   ++screen.writes;
   if (!terminal.screen_addressed) return;
-  int rows = visible_rows(), columns = visible_columns();
+  int rows = screen_rows(), columns = screen_columns();
   if (row < 0 || row >= rows) return;
   bool placed = false;
   for (size_t i = 0; i < text.size(); ++i) {
