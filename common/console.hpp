@@ -2,7 +2,9 @@
 // The keyboard, the console text and the 80 x 25 colour screen. The terminal
 // layer behind these calls is the only code that knows about terminals:
 // console.cpp (start and every end), terminal.* (modes, signals, restoring),
-// screen.* (output), keyboard.* (keys and waits), line_entry.cpp (read_line).
+// screen.* (output), keyboard.* (keys and waits), line_entry.cpp (read_line),
+// hidden_entry.cpp (read_hidden_line), typed_line.* (the echo of typed keys)
+// and editing_keys.* (the terminal's erase and kill keys).
 #include <cstdint>
 #include <functional>
 #include <initializer_list>

@@ -3,9 +3,9 @@
 //   ESC [ r ; c H        cursor position (1-based)
 //   ESC [ 0 ; fg ; bg m  colour of the PC attribute (fg 30-37/90-97, bg 40-47)
 //   ESC [ 0 m            default colours (at exit)
-//   ESC [ 3 SP q         blinking underline cursor (show_cursor)
+//   ESC [ 3 SP q         blinking underline cursor (show_cursor, on resume)
 //   ESC [ 0 SP q         the terminal's usual cursor shape (at exit, on suspend)
-//   ESC [ ? 25 h         cursor visible (at exit, on suspend)
+//   ESC [ ? 25 h         cursor visible (show_cursor, at exit, on suspend)
 //   ESC [ 1 ; 25 r       scroll region of 25 rows, only on taller terminals
 //   ESC [ r              whole-screen scroll region (at exit, on suspend)
 //   ESC 7, ESC 8         save and restore the cursor around a scroll region change
