@@ -100,7 +100,7 @@ void Cryptogram::seed_from_command_line(const CommandLine& line, RandomGenerator
     clock_gettime(CLOCK_REALTIME, &now);
     seed_ = static_cast<int16_t>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
     std::string seed = std::to_string(seed_);
-    print_formatted("The seed is %s: --seed=" + seed + " makes this puzzle again.\n", seed);
+    put_text("The seed is " + seed + ": --seed=" + seed + " makes this puzzle again.\n");
   }
   rng.seed_random(seed_);
   build_letter_map(rng, letter_map_);
