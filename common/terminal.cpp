@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -250,7 +251,10 @@ bool start_hidden_entry(int fd) {
     terminal.hidden.before = before;
     terminal.hidden.hidden = hidden;
     terminal.hidden.restarted = 0;
-    terminal.hidden.fd = fd;  // last: a handler sees the settings whole
+    // fd last, and the compiler may not move the settings past it: a
+    // deadly signal's handler, not blocked here, restores them once fd is set.
+    std::atomic_signal_fence(std::memory_order_release);
+    terminal.hidden.fd = fd;
   }
   watch_stops();
   tcsetattr(fd, TCSANOW, &hidden);  // TCSANOW keeps type-ahead
