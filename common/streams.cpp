@@ -256,7 +256,8 @@ bool InputStream::has_more() const {
 }
 
 bool InputStream::refill() {
-  if (fd_ < 0 || read_failed_) return false;
+  // After a Ctrl-D at a terminal another read would wait for more keys.
+  if (fd_ < 0 || ended_ || read_failed_) return false;
   if (console_signal_pending()) {  // the run ends: nothing more is read
     read_failed_ = true;
     error_ = EINTR;
@@ -269,6 +270,7 @@ bool InputStream::refill() {
       read_failed_ = true;
       error_ = errno;
     }
+    if (n == 0) ended_ = true;
     if (n <= 0) return false;
     position_ = 0;
     length_ = static_cast<size_t>(n);
