@@ -200,22 +200,18 @@ bool read_text(Session& s, LineText& text) {
   return s.input_from_file ? read_file_text(s, text) : read_key_text(s.typed, text);
 }
 
-// The file gets each piece before the printer. Pieces stay small while both
-// are written, so that when one output fails the other has been handed about
-// as much as a byte-by-byte pass would have given it.
-void write_line(Session& s, std::string_view bytes) {
+// The file gets each piece before the printer. Pieces stay small, so that
+// when one output fails the other has been handed about as much as a
+// byte-by-byte pass would have given it.
+void write_to_both(Session& s, std::string_view bytes) {
   constexpr size_t kPiece = 4096;
   while (!bytes.empty()) {
-    std::string_view piece = s.output_to_file && s.output_to_printer ? bytes.substr(0, kPiece) : bytes;
+    std::string_view piece = bytes.substr(0, kPiece);
     bytes.remove_prefix(piece.size());
-    if (s.output_to_file) {
-      s.output_stream.write(piece);
-      check_write(s.output_stream, s.output_name);
-    }
-    if (s.output_to_printer) {
-      s.printer_stream.write(piece);
-      check_write(s.printer_stream, "printer");
-    }
+    s.output_stream.write(piece);
+    check_write(s.output_stream, s.output_name);
+    s.printer_stream.write(piece);
+    check_write(s.printer_stream, "printer");
   }
 }
 
@@ -229,7 +225,7 @@ void write_text(Session& s, const LineCode& code, const LineText& text) {
     if (s.coded.size() < room) s.coded.resize(room);
     Coded coded = code_lines(code, text.bytes, s.coded.data());
     s.left_out += coded.left_out;
-    write_line(s, {s.coded.data(), coded.size});
+    write_to_both(s, {s.coded.data(), coded.size});
     return;
   }
   OutputStream& out = s.output_to_file ? s.output_stream : s.printer_stream;
