@@ -33,6 +33,10 @@ std::string filled(std::string_view format, std::string_view name) {
   return text;
 }
 
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 }  // namespace
 
 std::string reason(int error) {
@@ -74,10 +78,6 @@ Session& start_session(LineReader::Echo echo) {
 void check_write(const OutputStream& stream, std::string_view name) {
   console_check_signal();  // a long run with no key read ends here on Ctrl-C
   if (stream.failed()) abort_with("Cannot write to %s!!  Program aborted.", name, reason(stream.error()));
-}
-
-bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 bool same_regular_file(int a, int b) {
