@@ -67,6 +67,11 @@ namespace {
 
 }  // namespace
 
+void open_standard_streams() {
+  if (int error = open_missing_standard_streams())
+    abort_with("Cannot open %s!!  Program aborted.", "/dev/null", reason(error));
+}
+
 Session& start_session(LineReader::Echo echo) {
   static Session session(std::move(echo));
   active = &session;
@@ -286,9 +291,7 @@ int ask(std::string_view question, std::string_view word) {
 bool answer_is(int key, char capital) { return key == capital || key == capital + ('a' - 'A'); }
 
 void run_program(Program& program, int argc, char** argv) {
-  // Before anything is opened: no file may become the console.
-  if (int error = open_missing_standard_streams())
-    abort_with("Cannot open %s!!  Program aborted.", "/dev/null", reason(error));
+  open_standard_streams();
   console_open();
   Session& session = start_session(put_text);
 
