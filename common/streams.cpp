@@ -171,6 +171,9 @@ bool Spooler::print(int fd) {
   std::string name = program_.substr(program_.rfind('/') + 1);
   std::string option = name == "lp" ? "-d" : "-P", queue = queue_;
   char* argv[] = {name.data(), queue.empty() ? nullptr : option.data(), queue.data(), nullptr};
+  // Were SIGCHLD ignored, as a caller may leave it, the spooler would be
+  // reaped unseen and waitpid could not tell how it ended.
+  std::signal(SIGCHLD, SIG_DFL);
   pid_t pid = -1;
   int error = posix_spawn(&pid, program_.c_str(), &actions, &attributes, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
