@@ -201,7 +201,11 @@ bool Spooler::print(int fd) {
   for (;;) {
     if (console_signal_pending()) return false;  // the abort path stops it
     if (waitpid(pid, &status, 0) >= 0) break;
-    if (errno != EINTR) return false;
+    if (errno != EINTR) {
+      running_ = -1;
+      complaint_ = std::string("(") + std::strerror(errno) + ")";
+      return false;
+    }
   }
   running_ = -1;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
