@@ -129,6 +129,9 @@ std::string find_on_path(std::initializer_list<const char*> names, int& error) {
   return {};
 }
 
+// The system's reason for a failure, as the spooler's complaint.
+std::string system_reason(int error) { return std::string("(") + std::strerror(error) + ")"; }
+
 std::string how_it_ended(const std::string& name, int status) {
   if (WIFSIGNALED(status)) return "(" + name + ": " + strsignal(WTERMSIG(status)) + ")";
   return "(" + name + " ended with status " + std::to_string(WEXITSTATUS(status)) + ")";
@@ -147,7 +150,7 @@ bool Spooler::print(int fd) {
   complaint_.clear();
   int err_pipe[2];
   if (lseek(fd, 0, SEEK_SET) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) {
-    complaint_ = std::string("(") + std::strerror(errno) + ")";
+    complaint_ = system_reason(errno);
     return false;
   }
   posix_spawn_file_actions_t actions;
@@ -181,7 +184,7 @@ bool Spooler::print(int fd) {
   ::close(err_pipe[1]);
   if (error != 0) {
     ::close(err_pipe[0]);
-    complaint_ = std::string("(") + std::strerror(error) + ")";
+    complaint_ = system_reason(error);
     return false;
   }
   running_ = pid;
@@ -203,7 +206,7 @@ bool Spooler::print(int fd) {
     if (waitpid(pid, &status, 0) >= 0) break;
     if (errno != EINTR) {
       running_ = -1;
-      complaint_ = std::string("(") + std::strerror(errno) + ")";
+      complaint_ = system_reason(errno);
       return false;
     }
   }
