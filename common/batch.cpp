@@ -70,8 +70,7 @@ void open_streams(Session& s, const CommandLine& line, bool to_stdout, bool from
 void run_batch(Program& program, const CommandLine& line) {
   // Known before a closed one is opened on /dev/null.
   bool stdout_closed = fcntl(STDOUT_FILENO, F_GETFD) < 0;
-  if (int error = open_missing_standard_streams())
-    abort_with("Cannot open %s!!  Program aborted.", "/dev/null", reason(error));
+  open_standard_streams();
   console_open_batch(program.id.name);
   Session& s = start_session({});  // nothing is echoed
 

@@ -33,6 +33,10 @@ std::string filled(std::string_view format, std::string_view name) {
   return text;
 }
 
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 }  // namespace
 
 std::string reason(int error) {
@@ -63,6 +67,11 @@ namespace {
 
 }  // namespace
 
+void open_standard_streams() {
+  if (int error = open_missing_standard_streams())
+    abort_with("Cannot open %s!!  Program aborted.", "/dev/null", reason(error));
+}
+
 Session& start_session(LineReader::Echo echo) {
   static Session session(std::move(echo));
   active = &session;
@@ -74,10 +83,6 @@ Session& start_session(LineReader::Echo echo) {
 void check_write(const OutputStream& stream, std::string_view name) {
   console_check_signal();  // a long run with no key read ends here on Ctrl-C
   if (stream.failed()) abort_with("Cannot write to %s!!  Program aborted.", name, reason(stream.error()));
-}
-
-bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 bool same_regular_file(int a, int b) {
@@ -200,22 +205,18 @@ bool read_text(Session& s, LineText& text) {
   return s.input_from_file ? read_file_text(s, text) : read_key_text(s.typed, text);
 }
 
-// The file gets each piece before the printer. Pieces stay small while both
-// are written, so that when one output fails the other has been handed about
-// as much as a byte-by-byte pass would have given it.
-void write_line(Session& s, std::string_view bytes) {
+// The file gets each piece before the printer. Pieces stay small, so that
+// when one output fails the other has been handed about as much as a
+// byte-by-byte pass would have given it.
+void write_to_both(Session& s, std::string_view bytes) {
   constexpr size_t kPiece = 4096;
   while (!bytes.empty()) {
-    std::string_view piece = s.output_to_file && s.output_to_printer ? bytes.substr(0, kPiece) : bytes;
+    std::string_view piece = bytes.substr(0, kPiece);
     bytes.remove_prefix(piece.size());
-    if (s.output_to_file) {
-      s.output_stream.write(piece);
-      check_write(s.output_stream, s.output_name);
-    }
-    if (s.output_to_printer) {
-      s.printer_stream.write(piece);
-      check_write(s.printer_stream, "printer");
-    }
+    s.output_stream.write(piece);
+    check_write(s.output_stream, s.output_name);
+    s.printer_stream.write(piece);
+    check_write(s.printer_stream, "printer");
   }
 }
 
@@ -229,7 +230,7 @@ void write_text(Session& s, const LineCode& code, const LineText& text) {
     if (s.coded.size() < room) s.coded.resize(room);
     Coded coded = code_lines(code, text.bytes, s.coded.data());
     s.left_out += coded.left_out;
-    write_line(s, {s.coded.data(), coded.size});
+    write_to_both(s, {s.coded.data(), coded.size});
     return;
   }
   OutputStream& out = s.output_to_file ? s.output_stream : s.printer_stream;
@@ -290,9 +291,7 @@ int ask(std::string_view question, std::string_view word) {
 bool answer_is(int key, char capital) { return key == capital || key == capital + ('a' - 'A'); }
 
 void run_program(Program& program, int argc, char** argv) {
-  // Before anything is opened: no file may become the console.
-  if (int error = open_missing_standard_streams())
-    abort_with("Cannot open %s!!  Program aborted.", "/dev/null", reason(error));
+  open_standard_streams();
   console_open();
   Session& session = start_session(put_text);
 

@@ -30,7 +30,8 @@ class Program {
   virtual std::string answer_key() const { return {}; }
   const ProgramId id;
   const ProgramTexts texts;
-  LineCode code;  // how stored lines become output: its maps set by seed_and_build or ask_mode
+  LineCode code;  // how stored lines become output: set by seed_and_build or ask_mode,
+                  // or by seed_from_command_line
 };
 
 // Prints a one-key question and takes the key, echoed, then a line end.

@@ -20,29 +20,28 @@ size_t find_stop(std::string_view text) {
   return n;
 }
 
+// Where the first byte lies, from `from` on, that flags() marks in its word of
+// eight or is() holds for; text.size() when there is none.
+template <class Flags, class Is>
+size_t find_first(std::string_view text, size_t from, Flags flags, Is is) {
+  const char* p = text.data();
+  size_t n = text.size(), i = from;
+  for (; i + 8 <= n; i += 8)
+    if (uint64_t found = flags(load_word(p + i))) return i + first_flagged(found);
+  for (; i < n; ++i)
+    if (is(p[i])) return i;
+  return n;
+}
+
 // Where the first byte the line reader acts on lies in text, or text.size().
 size_t find_edit_byte(std::string_view text) {
-  const char* p = text.data();
-  size_t n = text.size(), i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t w = load_word(p + i);
-    if (!may_hold_edit_bytes(w)) continue;
-    if (uint64_t found = edit_bytes(w)) return i + first_flagged(found);
-  }
-  for (; i < n; ++i)
-    if (is_edit_byte(p[i])) return i;
-  return n;
+  auto flags = [](uint64_t w) { return may_hold_edit_bytes(w) ? edit_bytes(w) : 0; };
+  return find_first(text, 0, flags, is_edit_byte);
 }
 
 // Where the first CR or LF from `from` on lies in text, or text.size().
 size_t find_line_end(std::string_view text, size_t from) {
-  const char* p = text.data();
-  size_t n = text.size(), i = from;
-  for (; i + 8 <= n; i += 8)
-    if (uint64_t found = line_end_bytes(load_word(p + i))) return i + first_flagged(found);
-  for (; i < n; ++i)
-    if (is_line_end(p[i])) return i;
-  return n;
+  return find_first(text, from, line_end_bytes, is_line_end);
 }
 
 // Whether every line end in run is a CR LF pair, run not starting with an LF.

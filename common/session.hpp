@@ -31,6 +31,10 @@ struct Session {
   size_t left_out = 0;             // bytes not written for want of a code
 };
 
+// First of all, before anything is opened: a closed standard stream is
+// opened on /dev/null, so that no file can become the console.
+void open_standard_streams();
+
 // The run's session, its input file echoed through echo (none when empty):
 // an abort, an ending signal or a lack of memory from here on leaves the
 // outputs as the abort rules say.

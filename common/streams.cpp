@@ -129,6 +129,9 @@ std::string find_on_path(std::initializer_list<const char*> names, int& error) {
   return {};
 }
 
+// The system's reason for a failure, as the spooler's complaint.
+std::string system_reason(int error) { return std::string("(") + std::strerror(error) + ")"; }
+
 std::string how_it_ended(const std::string& name, int status) {
   if (WIFSIGNALED(status)) return "(" + name + ": " + strsignal(WTERMSIG(status)) + ")";
   return "(" + name + " ended with status " + std::to_string(WEXITSTATUS(status)) + ")";
@@ -147,7 +150,7 @@ bool Spooler::print(int fd) {
   complaint_.clear();
   int err_pipe[2];
   if (lseek(fd, 0, SEEK_SET) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) {
-    complaint_ = std::string("(") + std::strerror(errno) + ")";
+    complaint_ = system_reason(errno);
     return false;
   }
   posix_spawn_file_actions_t actions;
@@ -171,6 +174,9 @@ bool Spooler::print(int fd) {
   std::string name = program_.substr(program_.rfind('/') + 1);
   std::string option = name == "lp" ? "-d" : "-P", queue = queue_;
   char* argv[] = {name.data(), queue.empty() ? nullptr : option.data(), queue.data(), nullptr};
+  // Were SIGCHLD ignored, as a caller may leave it, the spooler would be
+  // reaped unseen and waitpid could not tell how it ended.
+  std::signal(SIGCHLD, SIG_DFL);
   pid_t pid = -1;
   int error = posix_spawn(&pid, program_.c_str(), &actions, &attributes, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -178,7 +184,7 @@ bool Spooler::print(int fd) {
   ::close(err_pipe[1]);
   if (error != 0) {
     ::close(err_pipe[0]);
-    complaint_ = std::string("(") + std::strerror(error) + ")";
+    complaint_ = system_reason(error);
     return false;
   }
   running_ = pid;
@@ -198,7 +204,11 @@ bool Spooler::print(int fd) {
   for (;;) {
     if (console_signal_pending()) return false;  // the abort path stops it
     if (waitpid(pid, &status, 0) >= 0) break;
-    if (errno != EINTR) return false;
+    if (errno != EINTR) {
+      running_ = -1;
+      complaint_ = system_reason(errno);
+      return false;
+    }
   }
   running_ = -1;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
@@ -256,7 +266,8 @@ bool InputStream::has_more() const {
 }
 
 bool InputStream::refill() {
-  if (fd_ < 0 || read_failed_) return false;
+  // After a Ctrl-D at a terminal another read would wait for more keys.
+  if (fd_ < 0 || ended_ || read_failed_) return false;
   if (console_signal_pending()) {  // the run ends: nothing more is read
     read_failed_ = true;
     error_ = EINTR;
@@ -269,6 +280,7 @@ bool InputStream::refill() {
       read_failed_ = true;
       error_ = errno;
     }
+    if (n == 0) ended_ = true;
     if (n <= 0) return false;
     position_ = 0;
     length_ = static_cast<size_t>(n);

@@ -115,6 +115,7 @@ class InputStream {
   std::vector<char> buffer_;    // bytes read ahead
   size_t position_ = 0;         // next byte to hand out
   size_t length_ = 0;           // bytes in buffer_
+  bool ended_ = false;          // a read found the end: nothing more is read
   bool read_failed_ = false;    // reading failed: taken as the end, then reported
   int error_ = 0;               // the errno of a failed open or read
 };

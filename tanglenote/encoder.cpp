@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "console.hpp"
 #include "number.hpp"
 #include "session.hpp"
@@ -34,9 +36,9 @@ int16_t key_from_file(const std::string& name) {
   if (!in.open(name)) abort_with("Cannot open %s!!  Program aborted.", name, reason(in.error()));
   std::string first;
   for (std::string_view bytes; !(bytes = in.buffered()).empty(); in.consume(bytes.size())) {
-    size_t end = bytes.find_first_of("\r\n");
-    first.append(bytes.substr(0, end));
-    if (end != std::string_view::npos) break;
+    auto end = std::find_if(bytes.begin(), bytes.end(), is_line_end);
+    first.append(bytes.begin(), end);
+    if (end != bytes.end()) break;
   }
   if (in.read_failed()) abort_with("Cannot read %s!!  Program aborted.", name, reason(in.error()));
   int16_t key = 0;

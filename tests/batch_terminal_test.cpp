@@ -110,6 +110,17 @@ TEST_F(BatchOnTerminal, DifferingKeysOrNoKeyEndTheRunBeforeAnythingIsOpened) {
   }
 }
 
+// The terminal's end of input comes once: one Ctrl-D after a line ends the text.
+TEST_F(BatchOnTerminal, TextTypedAsStandardInputEndsAtOneCtrlD) {
+  dir.write("typed.txt", "A typed line\n");
+  PtySession s(TANGLENOTE_PATH, {{"-e", "-k", "key", "-", "out.enc"}, dir.path()});
+  s.type("A typed line\r");
+  ASSERT_TRUE(s.wait_for("A typed line")) << s.screen();
+  s.type("\x04");
+  EXPECT_EQ(s.wait_exit(), 0) << s.screen();
+  EXPECT_EQ(dir.read("out.enc"), with_key_file(dir, "-e", "typed.txt"));
+}
+
 TEST_F(BatchOnTerminal, SignalsAndSuspendGiveTheEchoBack) {
   PtySession s(TANGLENOTE_PATH, {{"-e", "in.txt", "out.enc"}, dir.path()});
   await_hidden_entry(s, kKeyPrompt);

@@ -197,6 +197,19 @@ TEST_P(Batch, ThePrinterAloneOrBesideTheOutput) {
                            flavour.name + ": (lpr, lp: No such file or directory)\n");
 }
 
+// Started by a caller that ignores SIGCHLD, the spooler is still waited for:
+// a job that was printed is no failure.
+TEST_P(Batch, APrintedJobSucceedsWhereTheCallerIgnoresItsChildren) {
+  std::string expected = dialogue_result();
+  RunOptions options{Args{"-c", "trap '' CHLD; exec \"$0\" \"$@\"", flavour.path} + flavour.code +
+                         Args{"-p", "in.txt"},
+                     {}, dir.path(), dir.printer_path()};
+  options.no_terminal = true;
+  RunResult r = run_program("/bin/bash", options);
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(dir.read("printed"), expected.substr(0, expected.size() - 1) + "\f");
+}
+
 TEST_P(Batch, CommandLinesThatCannotRunGiveStatusTwo) {
   std::string name = flavour.name;
   struct Case {
