@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "core/coding_path.hpp"
+#include "core/text/coding_path.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/letter_map.hpp"
-#include "core/tables.hpp"
+#include "core/word/letter_map.hpp"
+#include "core/note/tables.hpp"
 #include "fuzz/fuzz_support.hpp"
 
 namespace {

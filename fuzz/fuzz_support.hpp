@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "core/line_code.hpp"
-#include "core/line_reader.hpp"
+#include "core/text/line_code.hpp"
+#include "core/text/line_reader.hpp"
 #include "tests/oracles/plain_code.hpp"
-#include "core/streams.hpp"
+#include "core/io/input_stream.hpp"
 #include "tests/oracles/text_model.hpp"
 
 // Where the fuzz bytes come from: a file opened the way the programs open

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/number.hpp"
+#include "core/base/number.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Any file through the line reader and the letter substitution.
-#include "core/letter_map.hpp"
+#include "core/word/letter_map.hpp"
 #include "fuzz/fuzz_support.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

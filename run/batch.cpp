@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <string>
 
-#include "core/messages.hpp"
-#include "core/streams.hpp"
+#include "core/base/messages.hpp"
+#include "core/io/output_stream.hpp"
+#include "core/io/input_stream.hpp"
+#include "core/io/descriptors.hpp"
 #include "terminal/console.hpp"
 #include "run/session.hpp"
 #include "run/shared_options.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/options.hpp"
+#include "core/base/options.hpp"
 #include "run/program.hpp"
 #include "run/session.hpp"
 

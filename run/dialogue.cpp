@@ -5,13 +5,13 @@
 
 #include <vector>
 
-#include "core/messages.hpp"
+#include "core/base/messages.hpp"
 #include "terminal/console.hpp"
-#include "core/line_reader.hpp"
-#include "terminal/pages.hpp"
+#include "core/text/line_reader.hpp"
+#include "run/pages.hpp"
 #include "run/session.hpp"
-#include "core/streams.hpp"
-#include "core/text_bytes.hpp"
+#include "core/io/input_stream.hpp"
+#include "core/text/text_bytes.hpp"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/line_code.hpp"
-#include "core/options.hpp"
-#include "core/random.hpp"
+#include "core/text/line_code.hpp"
+#include "core/base/options.hpp"
+#include "core/base/random.hpp"
 
 struct Session;
 

@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "terminal/console.hpp"
-#include "core/line_reader.hpp"
-#include "core/messages.hpp"
-#include "core/streams.hpp"
-#include "core/text_bytes.hpp"
+#include "core/text/line_reader.hpp"
+#include "core/base/messages.hpp"
+#include "core/io/output_stream.hpp"
+#include "core/io/input_stream.hpp"
+#include "core/print/spooler.hpp"
+#include "core/io/descriptors.hpp"
+#include "core/text/text_bytes.hpp"
 
 namespace {
 
@@ -117,7 +120,7 @@ void open_printer(Session& s) {
   bool known = s.spooler.queue_exists();
   console_check_signal();  // Ctrl-C while it was asked
   if (!known) fail(message::kPrinterNotReady, {}, s.spooler.complaint());
-  if (!s.printer_stream.open_spool())
+  if (!s.printer_stream.open_spool(spool_folder()))
     fail(message::kPrinterNotReady, {},
          filled(message::kNamedReason,
                 {spool_folder(), std::strerror(s.printer_stream.error())}));

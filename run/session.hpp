@@ -11,9 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/line_code.hpp"
-#include "core/line_reader.hpp"
-#include "core/streams.hpp"
+#include "core/text/line_code.hpp"
+#include "core/text/line_reader.hpp"
+#include "core/io/output_stream.hpp"
+#include "core/io/input_stream.hpp"
+#include "core/print/spooler.hpp"
 
 struct Session {
   explicit Session(LineReader::Echo echo) : file_text(input_stream, std::move(echo), true) {}

@@ -1,7 +1,7 @@
 #include "run/shared_options.hpp"
 
-#include "core/coding_path.hpp"
-#include "core/messages.hpp"
+#include "core/text/coding_path.hpp"
+#include "core/base/messages.hpp"
 
 const char* check_file_name(std::string_view value) {
   return value.empty() ? message::kEmptyFileName : nullptr;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/options.hpp"
+#include "core/base/options.hpp"
 
 inline constexpr Option kPrintOption = {'p', "print", nullptr,
                                         "also print the result; with no OUTPUT, only print it"};

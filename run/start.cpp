@@ -9,9 +9,9 @@
 #include "run/batch.hpp"
 #include "run/dialogue.hpp"
 #include "run/shared_options.hpp"
-#include "core/messages.hpp"
-#include "core/options.hpp"
-#include "core/streams.hpp"
+#include "core/base/messages.hpp"
+#include "core/base/options.hpp"
+#include "core/io/output_stream.hpp"
 
 namespace {
 

@@ -8,11 +8,10 @@
 #include <cerrno>
 #include <string>
 
-#include "core/messages.hpp"
-#include "core/number.hpp"
-#include "core/streams.hpp"
-#include "core/tables.hpp"
-#include "core/text_bytes.hpp"
+#include "core/base/messages.hpp"
+#include "core/base/number.hpp"
+#include "core/note/tables.hpp"
+#include "core/text/text_bytes.hpp"
 #include "run/session.hpp"
 #include "tanglenote/encoder.hpp"
 #include "tanglenote/option_keys.hpp"

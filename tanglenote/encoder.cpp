@@ -1,8 +1,8 @@
 #include "tanglenote/encoder.hpp"
 
-#include "core/messages.hpp"
-#include "core/tables.hpp"
-#include "core/versions.hpp"
+#include "core/base/messages.hpp"
+#include "core/note/tables.hpp"
+#include "core/base/versions.hpp"
 #include "run/dialogue.hpp"
 #include "terminal/console.hpp"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/random.hpp"
+#include "core/base/random.hpp"
 #include "run/program.hpp"
 
 // The key prompts, which batch mode shows on the terminal too.

@@ -6,10 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "core/find_key.hpp"
-#include "core/messages.hpp"
-#include "core/streams.hpp"
-#include "core/text_bytes.hpp"
+#include "core/note/find_key.hpp"
+#include "core/base/messages.hpp"
+#include "core/io/output_stream.hpp"
+#include "core/io/input_stream.hpp"
+#include "core/text/text_bytes.hpp"
 #include "run/batch.hpp"
 #include "run/session.hpp"
 #include "tanglenote/option_keys.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 // tanglenote's own options, by the key its table and its steps know them by.
-#include "core/options.hpp"
+#include "core/base/options.hpp"
 
 inline constexpr int kEncodeKey = 'e';
 inline constexpr int kDecodeKey = 'd';

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "core/find_key.hpp"
-#include "core/messages.hpp"
-#include "core/versions.hpp"
+#include "core/note/find_key.hpp"
+#include "core/base/messages.hpp"
+#include "core/base/versions.hpp"
 #include "run/shared_options.hpp"
 #include "tanglenote/batch_step.hpp"
 #include "tanglenote/encoder.hpp"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/answer_key.hpp"
-#include "core/letter_map.hpp"
+#include "core/word/answer_key.hpp"
+#include "core/word/letter_map.hpp"
 #include "tangleword/option_keys.hpp"
 #include "tangleword/puzzle_seed.hpp"
 #include "tangleword/puzzle_sheet.hpp"

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "core/letter_map.hpp"
-#include "core/messages.hpp"
-#include "core/versions.hpp"
+#include "core/word/letter_map.hpp"
+#include "core/base/messages.hpp"
+#include "core/base/versions.hpp"
 #include "terminal/console.hpp"
 
 int16_t show_banner_and_seed(RandomGenerator& rng) {

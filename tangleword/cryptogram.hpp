@@ -3,7 +3,7 @@
 // seed typed after 'R'.
 #include <cstdint>
 
-#include "core/random.hpp"
+#include "core/base/random.hpp"
 #include "run/program.hpp"
 
 // Prints the banner, then seeds from the idle count or a number typed after

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/guess_board.hpp"
-#include "core/letter_map.hpp"
-#include "core/messages.hpp"
-#include "core/random.hpp"
+#include "core/word/guess_board.hpp"
+#include "core/word/letter_map.hpp"
+#include "core/base/messages.hpp"
+#include "core/base/random.hpp"
 #include "run/batch.hpp"
 #include "run/session.hpp"
 #include "tangleword/puzzle_seed.hpp"

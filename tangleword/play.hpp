@@ -2,7 +2,7 @@
 // tangleword --play: the puzzle solved on the controlling terminal, keys and
 // screen both there, whatever the standard streams are; the text comes from
 // INPUT or from a file or pipe on standard input.
-#include "core/options.hpp"
+#include "core/base/options.hpp"
 #include "run/program.hpp"
 
 void run_play(const Program& program, const CommandLine& line);

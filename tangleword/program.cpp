@@ -3,10 +3,10 @@
 #include <climits>
 #include <cstdint>
 
-#include "core/messages.hpp"
-#include "core/number.hpp"
-#include "core/sheet.hpp"
-#include "core/versions.hpp"
+#include "core/base/messages.hpp"
+#include "core/base/number.hpp"
+#include "core/word/sheet.hpp"
+#include "core/base/versions.hpp"
 #include "run/shared_options.hpp"
 #include "tangleword/batch_step.hpp"
 #include "tangleword/cryptogram.hpp"

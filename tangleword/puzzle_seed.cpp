@@ -3,8 +3,8 @@
 #include <ctime>
 #include <string>
 
-#include "core/messages.hpp"
-#include "core/number.hpp"
+#include "core/base/messages.hpp"
+#include "core/base/number.hpp"
 #include "tangleword/option_keys.hpp"
 #include "terminal/console.hpp"
 

@@ -3,7 +3,7 @@
 // clock and then told, so that the same puzzle can be made again.
 #include <cstdint>
 
-#include "core/options.hpp"
+#include "core/base/options.hpp"
 
 struct PuzzleSeed {
   int16_t value = 0;        // what seeds the generator

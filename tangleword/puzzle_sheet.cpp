@@ -3,10 +3,10 @@
 #include <climits>
 #include <optional>
 
-#include "core/messages.hpp"
-#include "core/number.hpp"
-#include "core/puzzle_letters.hpp"
-#include "core/sheet.hpp"
+#include "core/base/messages.hpp"
+#include "core/base/number.hpp"
+#include "core/word/puzzle_letters.hpp"
+#include "core/word/sheet.hpp"
 #include "tangleword/option_keys.hpp"
 #include "tangleword/puzzle_text.hpp"
 

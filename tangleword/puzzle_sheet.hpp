@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "core/letter_map.hpp"
-#include "core/options.hpp"
-#include "core/random.hpp"
+#include "core/word/letter_map.hpp"
+#include "core/base/options.hpp"
+#include "core/base/random.hpp"
 #include "run/session.hpp"
 
 // The sheet the command line asks for, made once the text can be read. rng

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "core/line_code.hpp"
+#include "core/text/line_code.hpp"
 
 std::vector<std::string> read_puzzle(Session& s, const LetterMap& letter_map) {
   LineCode code = make_line_code(letter_map);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/guess_board.hpp"
-#include "core/puzzle_layout.hpp"
+#include "core/word/guess_board.hpp"
+#include "core/word/puzzle_layout.hpp"
 
 constexpr int kLeastRows = 10;
 constexpr int kLeastColumns = 40;

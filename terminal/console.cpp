@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "core/streams.hpp"
+#include "core/io/descriptors.hpp"
 #include "terminal/screen.hpp"
 #include "terminal/terminal.hpp"
 

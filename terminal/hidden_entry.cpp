@@ -5,7 +5,7 @@
 #include <cerrno>
 
 #include "terminal/console.hpp"
-#include "core/editing_keys.hpp"
+#include "core/text/editing_keys.hpp"
 #include "terminal/keyboard.hpp"
 #include "terminal/screen.hpp"
 #include "terminal/terminal.hpp"

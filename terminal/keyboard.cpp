@@ -14,11 +14,11 @@
 #include <ctime>
 
 #include "terminal/console.hpp"
-#include "core/idle_count.hpp"
-#include "core/messages.hpp"
+#include "core/base/idle_count.hpp"
+#include "core/base/messages.hpp"
 #include "terminal/screen.hpp"
 #include "terminal/terminal.hpp"
-#include "core/text_bytes.hpp"
+#include "core/text/text_bytes.hpp"
 #include "terminal/typed_echo.hpp"
 
 namespace {

@@ -16,11 +16,11 @@
 
 #include "terminal/console.hpp"
 #include "terminal/keyboard.hpp"
-#include "core/messages.hpp"
-#include "core/number.hpp"
+#include "core/base/messages.hpp"
+#include "core/base/number.hpp"
 #include "terminal/screen.hpp"
 #include "terminal/terminal.hpp"
-#include "core/text_bytes.hpp"
+#include "core/text/text_bytes.hpp"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include <string>
 
-#include "core/messages.hpp"
-#include "core/render.hpp"
+#include "core/base/messages.hpp"
+#include "core/text/render.hpp"
 #include "terminal/sequences.hpp"
 #include "terminal/terminal.hpp"
 

@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-#include "core/editing_keys.hpp"
+#include "core/text/editing_keys.hpp"
 
 // Async-signal-safe: a write to the terminal whose failure nothing could
 // mend, from a handler or on the way out.

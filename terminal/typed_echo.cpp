@@ -1,10 +1,10 @@
 #include "terminal/typed_echo.hpp"
 
 #include "terminal/console.hpp"
-#include "core/editing_keys.hpp"
+#include "core/text/editing_keys.hpp"
 #include "terminal/screen.hpp"
 #include "terminal/terminal.hpp"
-#include "core/text_bytes.hpp"
+#include "core/text/text_bytes.hpp"
 
 #include <cstddef>
 #include <string>

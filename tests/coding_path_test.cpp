@@ -11,9 +11,9 @@
 
 #include "tests/line_programs.hpp"
 #include "tests/oracles/text_model.hpp"
-#include "core/coding_path.hpp"
-#include "core/line_code.hpp"
-#include "core/text_bytes.hpp"
+#include "core/text/coding_path.hpp"
+#include "core/text/line_code.hpp"
+#include "core/text/text_bytes.hpp"
 
 namespace {
 

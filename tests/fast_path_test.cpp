@@ -10,8 +10,8 @@
 
 #include "tests/line_programs.hpp"
 #include "tests/oracles/text_model.hpp"
-#include "core/line_code.hpp"
-#include "core/line_reader.hpp"
+#include "core/text/line_code.hpp"
+#include "core/text/line_reader.hpp"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "core/coding_path.hpp"
-#include "core/letter_map.hpp"
-#include "core/tables.hpp"
+#include "core/text/coding_path.hpp"
+#include "core/word/letter_map.hpp"
+#include "core/note/tables.hpp"
 #include "run_program.hpp"
 
 namespace {

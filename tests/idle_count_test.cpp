@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "tangleword/cryptogram.hpp"
-#include "core/idle_count.hpp"
+#include "core/base/idle_count.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/number.hpp"
+#include "core/base/number.hpp"
 
 TEST(NumberEntry, RulesOfTheKeyLine) {
   struct Case {

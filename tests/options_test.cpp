@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/coding_path.hpp"
-#include "core/number.hpp"
-#include "core/options.hpp"
+#include "core/text/coding_path.hpp"
+#include "core/base/number.hpp"
+#include "core/base/options.hpp"
 #include "run/shared_options.hpp"
 #include "tanglenote/option_keys.hpp"
 #include "tanglenote/program.hpp"

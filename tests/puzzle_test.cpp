@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/glyphs.hpp"
-#include "core/letter_map.hpp"
-#include "core/puzzle_layout.hpp"
-#include "core/puzzle_letters.hpp"
-#include "core/sheet.hpp"
+#include "core/text/glyphs.hpp"
+#include "core/word/letter_map.hpp"
+#include "core/word/puzzle_layout.hpp"
+#include "core/word/puzzle_letters.hpp"
+#include "core/word/sheet.hpp"
 
 namespace {
 

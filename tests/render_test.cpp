@@ -3,7 +3,7 @@
 #include <clocale>
 #include <string>
 
-#include "core/render.hpp"
+#include "core/text/render.hpp"
 
 namespace {
 std::string text_of(const Shown& s) { return std::string(s.text, s.size); }

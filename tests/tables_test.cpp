@@ -4,8 +4,8 @@
 #include <string>
 
 #include "tests/oracles/plain_code.hpp"
-#include "core/letter_map.hpp"
-#include "core/tables.hpp"
+#include "core/word/letter_map.hpp"
+#include "core/note/tables.hpp"
 
 namespace {
 

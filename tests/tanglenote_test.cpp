@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/tables.hpp"
+#include "core/note/tables.hpp"
 #include "run_program.hpp"
 
 namespace {

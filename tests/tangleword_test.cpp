@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/letter_map.hpp"
+#include "core/word/letter_map.hpp"
 #include "run_program.hpp"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "pty_session.hpp"
 #include "run_program.hpp"
 #include "terminal_flows.hpp"
-#include "core/random.hpp"
+#include "core/base/random.hpp"
 
 namespace {
 

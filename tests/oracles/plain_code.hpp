@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/letter_map.hpp"
-#include "core/tables.hpp"
+#include "core/word/letter_map.hpp"
+#include "core/note/tables.hpp"
 
 // tanglenote: the printable bytes of the line numbered 0, 1, 2 ... and each
 // through the even or the odd table by its number; the other bytes skipped;

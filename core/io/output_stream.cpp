@@ -1,0 +1,185 @@
+#include "core/io/output_stream.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/io/descriptors.hpp"
+
+namespace {
+constexpr size_t kBlock = 1 << 18;  // fewer system calls; still a small footprint
+// Written behind on a thread, a block costs a hand-over and a wake-up: fewer
+// and larger blocks keep both below the time the copy itself takes. A read's
+// run of lines asks for room for three times its bytes (every byte might be
+// a line end made CR LF), so a block this size holds several runs, not one.
+constexpr size_t kBehindBlock = 1 << 21;
+}  // namespace
+
+bool OutputStream::open_file(const std::string& name) {
+  before_wait();
+  // Made here or found: only a file made here may be removed at the end.
+  fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  created_ = fd_ >= 0;
+  if (fd_ < 0 && errno == EEXIST) fd_ = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
+  // A link to a file yet to be made (or one removed meanwhile): made as
+  // before, though not known to be ours.
+  if (fd_ < 0 && errno == ENOENT) fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  struct stat st;
+  if (fd_ < 0 || fstat(fd_, &st) != 0) {
+    fail(errno);
+    return false;
+  }
+  device_ = st.st_dev;
+  inode_ = st.st_ino;
+  regular_ = S_ISREG(st.st_mode);
+  buffer_.resize(block());
+  return true;
+}
+
+void OutputStream::remove_if_unwritten(const char* name) const {
+  if (!new_and_unwritten()) return;
+  struct stat st;
+  if (stat(name, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == device_ &&
+      st.st_ino == inode_ && st.st_size == 0)
+    unlink(name);
+}
+
+void OutputStream::adopt(int fd) {
+  fd_ = fd;
+  adopted_ = true;
+  struct stat st;
+  regular_ = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  buffer_.resize(block());
+}
+
+bool OutputStream::open_spool(const std::string& folder) {
+  std::string name = folder + "/tangle-print-XXXXXX";
+  fd_ = mkostemp(name.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    fail(errno);
+    return false;
+  }
+  unlink(name.c_str());
+  regular_ = true;
+  buffer_.resize(block());
+  return true;
+}
+
+bool OutputStream::truncate() {
+  if (adopted_) return true;
+  struct stat st;
+  // An empty file is left alone: truncating even an empty one makes the file
+  // system write the file back when it is closed, a wait at every run's end.
+  if (fstat(fd_, &st) == 0 &&
+      (!S_ISREG(st.st_mode) || st.st_size == 0 || ftruncate(fd_, 0) == 0))
+    return true;
+  fail(errno);
+  return false;
+}
+
+void OutputStream::fail(int error) {
+  failed_ = true;
+  error_ = error;
+}
+
+void OutputStream::write(std::string_view bytes) {
+  handed_any_ = handed_any_ || !bytes.empty();
+  while (!bytes.empty()) {
+    if (length_ == buffer_.size()) flush();
+    size_t n = std::min(bytes.size(), buffer_.size() - length_);
+    std::memcpy(buffer_.data() + length_, bytes.data(), n);
+    length_ += n;
+    bytes.remove_prefix(n);
+  }
+}
+
+size_t OutputStream::block() const { return regular_ ? kBehindBlock : kBlock; }
+
+char* OutputStream::room(size_t n) {
+  if (buffer_.size() - length_ < n) flush();
+  if (buffer_.size() < n) {
+    // One huge line: memory in proportion to it, once. A block being
+    // written, perhaps the last huge line, is let go before this one grows.
+    settle();
+    spare_ = std::vector<char>();
+    buffer_.resize(n);
+  }
+  return buffer_.data() + length_;
+}
+
+void OutputStream::flush() {
+  if (regular_ && !failed_) {
+    hand_over();
+    return;
+  }
+  write_now();
+}
+
+// Writes what is held here and now. A pipe or a terminal may block for as
+// long as its reader likes: an ending signal must be able to cut it short.
+void OutputStream::write_now() {
+  const char* data = buffer_.data();
+  size_t size = length_;
+  length_ = 0;
+  while (size > 0 && !failed_) {
+    ssize_t n = ::write(fd_, data, size);
+    if (n < 0 && errno == EINTR && !signal_pending()) continue;
+    if (n <= 0) {
+      fail(n < 0 ? errno : EIO);
+      break;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+    if (size > 0 && signal_pending()) fail(EINTR);  // a blocked write cut short
+  }
+}
+
+// The block goes to the writer, and the next is filled while it is written.
+// Its failure is known at the next block, or when the stream delivers or closes.
+void OutputStream::hand_over() {
+  settle();
+  if (failed_ || length_ == 0) {
+    length_ = 0;
+    return;
+  }
+  if (!writer_) {
+    writer_ = std::make_unique<BackgroundWriter>();
+    if (!writer_->start()) {
+      writer_.reset();
+      regular_ = false;
+      write_now();
+      return;
+    }
+  }
+  buffer_.swap(spare_);
+  writer_->begin(fd_, spare_.data(), length_);
+  under_way_ = true;
+  length_ = 0;
+  if (buffer_.size() < block()) buffer_.resize(block());  // the first spare is empty
+}
+
+void OutputStream::settle() {
+  if (!under_way_) return;
+  under_way_ = false;
+  int error = writer_->wait();
+  if (error != 0 && !failed_) fail(error);
+}
+
+bool OutputStream::deliver() {
+  settle();
+  if (fd_ >= 0 && length_ > 0) write_now();
+  return !failed_;
+}
+
+bool OutputStream::close() {
+  if (fd_ < 0) return !failed_;
+  deliver();
+  if (::close(fd_) != 0 && !failed_) fail(errno);
+  fd_ = -1;
+  return !failed_;
+}

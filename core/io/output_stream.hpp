@@ -1,0 +1,86 @@
+#pragma once
+// A byte stream to a file, buffered in large blocks; a regular file is
+// written a block behind on a thread of its own. A failed delivery sets a
+// flag; the caller tests it where it checks writes.
+#include <sys/types.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/io/background_writer.hpp"
+
+class OutputStream {
+ public:
+  OutputStream() = default;
+  OutputStream(const OutputStream&) = delete;
+  OutputStream& operator=(const OutputStream&) = delete;
+
+  // Creates the file, or opens an existing one keeping what it holds.
+  bool open_file(const std::string& name);
+  // This stream created its file and has been handed no byte yet.
+  bool new_and_unwritten() const { return created_ && !handed_any_ && length_ == 0; }
+  // Removes the file this stream created and never wrote, when name still
+  // leads to it and it is still empty: a run that ends before its text
+  // leaves nothing behind. Async-signal-safe.
+  void remove_if_unwritten(const char* name) const;
+  // A file of our own in folder, unlinked at once: gone with the process.
+  bool open_spool(const std::string& folder);
+  // Drops what a regular file held (other files, and an empty one, have
+  // nothing to drop). A descriptor adopted is never emptied: it writes where it stands.
+  bool truncate();
+  void adopt(int fd);  // an open descriptor: standard output
+  bool adopted() const { return adopted_; }
+  bool is_open() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+
+  void put(char c) {
+    handed_any_ = true;
+    if (length_ == buffer_.size()) flush();
+    buffer_[length_++] = c;
+  }
+  void write(std::string_view bytes);
+  // Room for n bytes at the end of what is held, to be filled in place and
+  // handed over with commit(); only the latest room is valid.
+  char* room(size_t n);
+  void commit(size_t n) {  // n at most the room asked for
+    handed_any_ = handed_any_ || n > 0;
+    length_ += n;
+  }
+  bool failed() const { return failed_; }
+  int error() const { return error_; }  // why it failed: an errno value, or 0
+  // Delivers what is held; false if anything failed so far. Once it
+  // returns, every byte handed over is in the file, or the failure is known.
+  bool deliver();
+  // Delivers what is held and releases the stream; false if anything failed.
+  bool close();
+  // Waits for a block being written in the background, so that nothing is
+  // written after it returns but what the stream is handed or asked to deliver.
+  void settle();
+
+ private:
+  size_t block() const;  // the bytes held before they are written
+  void flush();
+  void write_now();
+  void hand_over();
+  void fail(int error);
+
+  int fd_ = -1;                 // -1 when not open
+  bool adopted_ = false;        // fd_ is not ours: another's file, never emptied
+  bool created_ = false;        // open_file made the file
+  dev_t device_ = 0;            // open_file's file, by device and inode
+  ino_t inode_ = 0;
+  bool handed_any_ = false;     // a byte was handed over, delivered or not
+  std::vector<char> buffer_;    // bytes handed over but not yet delivered
+  size_t length_ = 0;           // bytes in buffer_
+  bool failed_ = false;         // a delivery failed; nothing more is delivered
+  int error_ = 0;               // the errno of that failure
+  // A regular file is written a block behind, on a thread of its own.
+  bool regular_ = false;        // fd_ is a regular file: full blocks go to writer_
+  std::vector<char> spare_;     // the block writer_ writes, or the next buffer_
+  bool under_way_ = false;      // writer_ is writing spare_
+  // Last, so that it is gone first: its end waits for the block it writes from spare_.
+  std::unique_ptr<BackgroundWriter> writer_;  // made at the first full block
+};
