@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include "core/base/messages.hpp"
@@ -44,7 +45,7 @@ void skip_key_line(Session& s, const KeyFile& key) {
   if (!key.regular)
     s.input_stream.read_ahead(key.read_ahead);
   else if (lseek(s.input_stream.fd(), key.text_start, SEEK_SET) < 0)
-    fail(message::kCannotRead, s.input_name, reason(errno));
+    fail_run(message::kCannotRead, s.input_name, reason(errno));
 }
 
 // An output named by one of the names of the program's own descriptor fd
@@ -53,7 +54,7 @@ void skip_key_line(Session& s, const KeyFile& key) {
 bool adopt_own_descriptor(OutputStream& out, const std::string& name, int fd) {
   if (!names_own_descriptor(name, fd)) return false;
   int copy = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  if (copy < 0) fail(message::kCantOpenOutput, name, reason(errno));
+  if (copy < 0) fail_run(message::kCantOpenOutput, name, reason(errno));
   out.adopt(copy);
   return true;
 }
@@ -74,18 +75,34 @@ void open_batch_input(Session& s, bool from_stdin) {
     open_input(s);
 }
 
+namespace {
+
+// Where the operands send the result: OUTPUT, or standard output when it is
+// absent or "-" or one of standard output's own names.
+bool names_standard_output(const std::vector<std::string>& operands) {
+  return operands.size() < 2 || operands[1] == "-" || names_own_descriptor(operands[1], STDOUT_FILENO);
+}
+
+// The output as the session names it: standard output adopted where it
+// stands, standard error's own names written through it, else the file.
+void open_batch_output(Session& s, bool to_stdout) {
+  if (to_stdout)
+    s.output_stream.adopt(STDOUT_FILENO);
+  else if (!adopt_own_descriptor(s.output_stream, s.output_name, STDERR_FILENO))
+    open_output(s);
+}
+
+}  // namespace
+
 void open_batch_streams(Session& s, const std::string& queue, bool to_stdout, bool from_stdin,
                         const std::optional<AnswerKey>& answer_key,
                         const std::optional<KeyFile>& key_file,
-                        const std::function<void()>& settle) {
+                        const std::function<void()>& before_emptying) {
   if (s.output_to_file) {
-    if (to_stdout)
-      s.output_stream.adopt(STDOUT_FILENO);
-    else if (!adopt_own_descriptor(s.output_stream, s.output_name, STDERR_FILENO))
-      open_output(s);
+    open_batch_output(s, to_stdout);
     // Written over, the key would be lost with the only means to decode.
     if (key_file && key_file->regular && is_key_file(s.output_stream.fd(), *key_file))
-      fail(message::kKeyFileIsOutput);
+      fail_run(message::kKeyFileIsOutput);
   }
   if (s.output_to_printer) {
     s.spooler.use_queue(queue);
@@ -102,33 +119,57 @@ void open_batch_streams(Session& s, const std::string& queue, bool to_stdout, bo
     // Standard output or error by a name of theirs: written where they stand.
     if (!adopt_own_descriptor(key, name, STDOUT_FILENO) && !adopt_own_descriptor(key, name, STDERR_FILENO) &&
         !key.open_file(name))
-      fail(message::kCantOpenOutput, name, reason(key.error()));
-    if (same_regular_file(key.fd(), s.input_stream.fd())) fail(message::kAnswerKeyIsInput);
+      fail_run(message::kCantOpenOutput, name, reason(key.error()));
+    if (same_regular_file(key.fd(), s.input_stream.fd())) fail_run(message::kAnswerKeyIsInput);
     if (s.output_to_file && same_regular_file(key.fd(), s.output_stream.fd()))
-      fail(message::kAnswerKeyIsOutput);
+      fail_run(message::kAnswerKeyIsOutput);
   }
-  if (settle) settle();
+  if (before_emptying) before_emptying();
   begin_output(s);
   if (answer_key) {
-    if (!key.truncate()) fail(message::kCannotWrite, name, reason(key.error()));
+    if (!key.truncate()) fail_run(message::kCannotWrite, name, reason(key.error()));
     key.write(answer_key->text);
-    if (!key.close()) fail(message::kCannotWrite, name, reason(key.error()));
+    if (!key.close()) fail_run(message::kCannotWrite, name, reason(key.error()));
   }
 }
 
 namespace {
 
-[[noreturn]] void batch(const Program& program, const CommandLine& line) {
+// A mode's session: the input, and the output when the mode writes a result.
+[[noreturn]] void run_mode(const Program& program, const CommandLine& line, const Mode& mode, Session& s,
+                           bool stdout_closed) {
+  const std::vector<std::string>& operands = line.operands;
+  bool from_stdin = name_batch_input(s, operands);
+  bool to_stdout = names_standard_output(operands);
+  s.output_to_file = mode.stdout_closed != nullptr;
+  s.output_name = to_stdout ? message::kStandardOutput : operands[1];
+  s.file_end_marker = false;
+  if (s.output_to_file) {
+    if (to_stdout && stdout_closed) refuse(mode.stdout_closed);
+    open_batch_output(s, to_stdout);
+  }
+  open_batch_input(s, from_stdin);
+  check_not_output(s, s.input_stream.fd());
+  begin_output(s);
+  mode.run(program, line, s);
+  std::abort();  // a mode ends the process
+}
+
+}  // namespace
+
+void run_batch(const Program& program, const CommandLine& line) {
   // Known before a closed one is opened on /dev/null.
   bool stdout_closed = fcntl(STDOUT_FILENO, F_GETFD) < 0;
   open_standard_streams();
   console_open_batch(program.id.name);
   Session& s = start_session({});  // nothing is echoed
-  const SharedOptions shared = shared_options(line);
+  for (const Mode& mode : program.modes)
+    if (line.has(mode.key)) run_mode(program, line, mode, s, stdout_closed);
 
+  const SharedOptions shared = shared_options(line);
   const std::vector<std::string>& operands = line.operands;
   bool from_stdin = name_batch_input(s, operands);
-  bool to_stdout = operands.size() < 2 || operands[1] == "-" || names_own_descriptor(operands[1], STDOUT_FILENO);
+  bool to_stdout = names_standard_output(operands);
   s.output_to_printer = shared.print;
   s.output_to_file = operands.size() == 2 || !shared.print;  // -p alone: the printer only
   s.output_name = to_stdout ? message::kStandardOutput : operands[1];
@@ -148,7 +189,7 @@ namespace {
     open_batch_streams(s, shared.queue.value_or(""), to_stdout, from_stdin, coding.answer_key, coding.key_file,
                        [&] { result = coding.whole_result(s); });
     write_result(s, result);
-    finish(s);
+    finish_outputs(s);
     end_well(s);
   }
   if (shared.unix_text) use_unix_line_ends(coding.code);
@@ -158,16 +199,6 @@ namespace {
 
   LineRun text;
   while (read_file_text(s, text)) write_text(s, coding.code, text);
-  finish(s);
+  finish_outputs(s);
   end_well(s);
-}
-
-}  // namespace
-
-void run_batch(const Program& program, const CommandLine& line) {
-  try {
-    batch(program, line);
-  } catch (const RunFailure& failure) {
-    abort_run(failure);
-  }
 }

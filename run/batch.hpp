@@ -21,12 +21,14 @@ void open_batch_input(Session& s, bool from_stdin);
 // standard output), the printer on queue (the spooler's choice when empty),
 // the input (or standard input), the answer key. No output may be the key
 // file, and a key file that is the input gives the text after the key's
-// line. settle, when given, runs once all are open and before anything is
+// line. before_emptying, when given, runs once all are open and before anything is
 // emptied. Then the answer key is written whole. The session says which
 // outputs the run has and their names.
 void open_batch_streams(Session& s, const std::string& queue, bool to_stdout, bool from_stdin,
                         const std::optional<AnswerKey>& answer_key,
                         const std::optional<KeyFile>& key_file = std::nullopt,
-                        const std::function<void()>& settle = nullptr);
+                        const std::function<void()>& before_emptying = nullptr);
 
+// Batch mode, or the mode an option asks for, in a session of its own. A
+// failure is thrown to the start of the run.
 [[noreturn]] void run_batch(const Program& program, const CommandLine& line);

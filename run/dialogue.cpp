@@ -21,7 +21,7 @@ void check_input(const Session& s) {
   if (fstat(s.input_stream.fd(), &in_st) != 0) return;
   if ((fstat(STDIN_FILENO, &keys_st) == 0 && same_file(in_st, keys_st)) ||
       is_keys_terminal(s.input_stream.fd()))
-    fail(message::kInputIsKeyboard);
+    fail_run(message::kInputIsKeyboard);
   check_not_output(s, s.input_stream.fd());
 }
 
@@ -40,7 +40,7 @@ void read_name(std::string& name) {
   if (!read_file_name(name)) abort_keys_ended();
 }
 
-void settle(Session& s, const Program& program, std::string_view word,
+void choose_streams(Session& s, const Program& program, std::string_view word,
             const std::vector<std::string>& operands) {
   if (operands.size() >= 2) {
     s.output_name = operands[1];
@@ -113,9 +113,7 @@ int ask(std::string_view question, std::string_view word) {
 
 bool answer_is(int key, char capital) { return key == capital || key == capital + ('a' - 'A'); }
 
-namespace {
-
-[[noreturn]] void dialogue(const Program& program, const std::vector<std::string>& operands) {
+void run_dialogue(const Program& program, const std::vector<std::string>& operands) {
   open_standard_streams();
   console_open();
   Session& session = start_session(put_text);
@@ -125,23 +123,13 @@ namespace {
   show_start_page(rng);
   LineCoding coding = program.dialogue_step(rng);
   prepare_coding(coding.code, chosen_coding_path());  // the code is final now
-  settle(session, program, coding.word, operands);
+  choose_streams(session, program, coding.word, operands);
 
   // Lines are coded and written a run at a time: the outputs get the same
   // bytes in the same order, in fewer and larger pieces.
   LineRun text;
   while (read_text(session, text)) write_text(session, coding.code, text);
-  finish(session);
+  finish_outputs(session);
   if (!coding.end_note.empty()) print_note(coding.end_note);
   end_well(session);
-}
-
-}  // namespace
-
-void run_dialogue(const Program& program, const std::vector<std::string>& operands) {
-  try {
-    dialogue(program, operands);
-  } catch (const RunFailure& failure) {
-    abort_run(failure);
-  }
 }

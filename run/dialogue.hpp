@@ -13,5 +13,6 @@ int ask(std::string_view question, std::string_view word = {});
 bool answer_is(int key, char capital);
 
 // The operands answer the questions of the input (the first) and the
-// output (the second); any further one is not used.
+// output (the second); any further one is not used. A failure is thrown to
+// the start of the run.
 [[noreturn]] void run_dialogue(const Program& program, const std::vector<std::string>& operands);

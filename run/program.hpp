@@ -54,11 +54,14 @@ struct LineCoding {
 
 struct Program;
 
-// A run of its own that an option asks for in place of coding the text
-// (it ends the process).
+// A run of its own that an option asks for in place of coding the text.
+// Its session is open when it begins, as batch mode opens one: the input
+// (INPUT or standard input) and, when it writes a result, the output
+// (OUTPUT or standard output, written where it stands); never the printer.
 struct Mode {
-  int key;  // the option that asks for it
-  void (*run)(const Program& program, const CommandLine& line);
+  int key;                    // the option that asks for it
+  const char* stdout_closed;  // its refusal of a closed standard output; none: it writes no result
+  void (*run)(const Program& program, const CommandLine& line, Session& s);  // ends the process
 };
 
 struct Program {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -40,13 +41,13 @@ bool same_file(const struct stat& a, const struct stat& b) {
 
 void abandon(Session& s) {
   s.spooler.stop();
-  s.printer_stream.settle();  // the job is dropped: no block of it is still being written
+  s.printer_stream.wait_for_block();  // the job is dropped: no block of it is still being written
   s.output_stream.remove_if_unwritten(s.output_name.c_str());
   s.answer_stream.remove_if_unwritten(s.answer_name.c_str());
   if (s.output_stream.is_open() && !s.output_stream.failed()) s.output_stream.close();
 }
 
-void fail(std::string_view format, std::string_view name, std::string_view why) {
+void fail_run(std::string_view format, std::string_view name, std::string_view why) {
   RunFailure failure{filled(format, {name})};
   if (!why.empty()) (failure.message += '\n') += why;
   throw failure;
@@ -80,7 +81,7 @@ namespace {
 
 void open_standard_streams() {
   if (int error = open_missing_standard_streams())
-    fail(message::kCannotOpen, message::kNullDevice, reason(error));
+    fail_run(message::kCannotOpen, message::kNullDevice, reason(error));
 }
 
 Session& start_session(LineReader::Echo echo) {
@@ -94,7 +95,7 @@ Session& start_session(LineReader::Echo echo) {
 void write_failed(const OutputStream& stream, std::string_view name) {
   // Standard output read by a filter that has had enough (| head).
   if (stream.error() == EPIPE && stream.adopted()) console_closed_pipe();
-  fail(message::kCannotWrite, name, reason(stream.error()));
+  fail_run(message::kCannotWrite, name, reason(stream.error()));
 }
 
 void check_write(const OutputStream& stream, std::string_view name) {
@@ -111,42 +112,42 @@ bool same_regular_file(int a, int b) {
 void open_output(Session& s) {
   // Opened as it is: it is emptied only once every open has succeeded.
   if (!s.output_stream.open_file(s.output_name))
-    fail(message::kCantOpenOutput, s.output_name, reason(s.output_stream.error()));
+    fail_run(message::kCantOpenOutput, s.output_name, reason(s.output_stream.error()));
 }
 
 void open_printer(Session& s) {
-  if (!s.spooler.find()) fail(message::kPrinterNotReady, {}, s.spooler.complaint());
+  if (!s.spooler.find()) fail_run(message::kPrinterNotReady, {}, s.spooler.complaint());
   // Known now, before a word of the text is typed or the output emptied.
   bool known = s.spooler.queue_exists();
   console_check_signal();  // Ctrl-C while it was asked
-  if (!known) fail(message::kPrinterNotReady, {}, s.spooler.complaint());
+  if (!known) fail_run(message::kPrinterNotReady, {}, s.spooler.complaint());
   if (!s.printer_stream.open_spool(spool_folder()))
-    fail(message::kPrinterNotReady, {},
+    fail_run(message::kPrinterNotReady, {},
          filled(message::kNamedReason,
                 {spool_folder(), std::strerror(s.printer_stream.error())}));
 }
 
 void open_input(Session& s) {
   if (!s.input_stream.open(s.input_name))
-    fail(message::kCannotOpen, s.input_name, reason(s.input_stream.error()));
+    fail_run(message::kCannotOpen, s.input_name, reason(s.input_stream.error()));
 }
 
 void check_not_output(const Session& s, int fd) {
   if (s.output_to_file && same_regular_file(fd, s.output_stream.fd()))
-    fail(message::kSameFile);
+    fail_run(message::kSameFile);
 }
 
 void begin_output(Session& s) {
   if (!s.output_to_file) return;
   if (!s.output_stream.truncate())
-    fail(message::kCannotWrite, s.output_name, reason(s.output_stream.error()));
+    fail_run(message::kCannotWrite, s.output_name, reason(s.output_stream.error()));
   s.output_begun = true;
 }
 
 bool read_file_text(Session& s, LineRun& text) {
   if (s.file_text.next(text)) return true;
   if (s.input_stream.read_failed())
-    fail(message::kCannotRead, s.input_name, reason(s.input_stream.error()));
+    fail_run(message::kCannotRead, s.input_name, reason(s.input_stream.error()));
   return false;
 }
 
@@ -173,8 +174,8 @@ std::string_view sole_output_name(const Session& s) {
   return s.output_to_file ? std::string_view(s.output_name) : message::kPrinter;
 }
 
-// The code of the text, and the echo it gives where the reader left the
-// echo to it; what was taken is handed back to the reader.
+}  // namespace
+
 Coded code_text(Session& s, const LineCode& code, const LineRun& text, char* out) {
   char* echo = nullptr;
   if (text.echo_from_code) {
@@ -190,7 +191,15 @@ Coded code_text(Session& s, const LineCode& code, const LineRun& text, char* out
   return coded;
 }
 
-}  // namespace
+
+void read_coded(Session& s, const LineCode& code, const std::function<bool(std::string_view)>& take) {
+  std::string coded;
+  LineRun text;
+  while (read_file_text(s, text)) {
+    coded.resize(coded_room(text.bytes.size(), text.most_line_ends));
+    if (!take({coded.data(), code_text(s, code, text, coded.data()).size})) return;
+  }
+}
 
 // A single output gets the coded text straight into its buffer.
 void write_text(Session& s, const LineCode& code, const LineRun& text) {
@@ -218,10 +227,6 @@ void write_result(Session& s, std::string_view result) {
   check_write(out, sole_output_name(s));
 }
 
-namespace {
-
-// What a user should know of a run that ended well: an input file whose
-// text stopped short of its end, and bytes no code could carry.
 void print_end_notes(const Session& s) {
   if (s.file_text.stopped_before_the_end())
     print_note(message::kStoppedAtCtrlZ, s.input_name);
@@ -231,9 +236,7 @@ void print_end_notes(const Session& s) {
     print_note(message::kSomeLeftOut, std::to_string(s.left_out));
 }
 
-}  // namespace
-
-void finish(Session& s) {
+void finish_outputs(Session& s) {
   console_check_signal();  // a run being ended gets no end marker
   if (s.output_to_file) {
     if (s.file_end_marker) s.output_stream.put(kCtrlZ);
@@ -247,7 +250,7 @@ void finish(Session& s) {
     check_write(s.printer_stream, message::kPrinter);
     console_hand_over();  // Ctrl-C and Ctrl-\ reach the spooler and us while it works
     if (!s.spooler.print(s.printer_stream.fd()))
-      fail(message::kCannotWrite, message::kPrinter, s.spooler.complaint());
+      fail_run(message::kCannotWrite, message::kPrinter, s.spooler.complaint());
   }
 }
 

@@ -7,6 +7,7 @@
 // keys that run out still end the run where they are met.
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,7 +58,7 @@ struct RunFailure {
 
 // Reports the failure: the message with name for its "%s", and why on a
 // line of its own when given. Thrown as a RunFailure.
-[[noreturn]] void fail(std::string_view format, std::string_view name = {},
+[[noreturn]] void fail_run(std::string_view format, std::string_view name = {},
                        std::string_view why = {});
 // The message under which the run ends: the failure's, and what an output
 // file that was begun and is not whole is left with.
@@ -94,12 +95,23 @@ void begin_output(Session& s);
 // The next text from the input file: one line, or a run of lines. False at
 // the end of the text.
 bool read_file_text(Session& s, LineRun& text);
+// The one way the input's text is coded, for every mode: the run of lines
+// by code into out (coded_room of space), what was taken handed back to the
+// reader, so a Ctrl-Z or an edit it stopped at is the reader's to handle;
+// the bytes left out and the echo are counted and shown as the run's.
+Coded code_text(Session& s, const LineCode& code, const LineRun& text, char* out);
+// The input's text coded by code, run after run, each handed to take
+// until it returns false or the text ends.
+void read_coded(Session& s, const LineCode& code, const std::function<bool(std::string_view)>& take);
 // Codes the text and writes it to each output.
 void write_text(Session& s, const LineCode& code, const LineRun& text);
 // Writes a result made whole, as it is, to each output.
 void write_result(Session& s, std::string_view result);
 // The end of the text: the end markers, the outputs closed, the print job
 // handed over.
-void finish(Session& s);
-// After finish: the notes, status 0.
+void finish_outputs(Session& s);
+// What a user should know of a run that ended well: an input file whose
+// text stopped short of its end, and bytes no code could carry.
+void print_end_notes(const Session& s);
+// After finish_outputs: the notes, status 0.
 [[noreturn]] void end_well(const Session& s);

@@ -8,6 +8,7 @@
 
 #include "run/batch.hpp"
 #include "run/dialogue.hpp"
+#include "run/session.hpp"
 #include "run/shared_options.hpp"
 #include "core/base/messages.hpp"
 #include "core/base/options.hpp"
@@ -50,11 +51,15 @@ void start_program(const Program& program, int argc, char** argv) {
     case RunKind::usage_error:
       exit_usage_error(program.id, line.error);
     case RunKind::batch:
-      for (const Mode& mode : program.modes)
-        if (line.has(mode.key)) mode.run(program, line);
-      run_batch(program, line);
     case RunKind::dialogue:
       break;
   }
-  run_dialogue(program, line.operands);  // "--" left out
+  // The one catch of every run: a failed step is printed once, after any
+  // screen of the program's own is left, and the run aborts.
+  try {
+    if (line.run == RunKind::batch) run_batch(program, line);
+    run_dialogue(program, line.operands);  // "--" left out
+  } catch (const RunFailure& failure) {
+    abort_run(failure);
+  }
 }

@@ -49,7 +49,7 @@ KeyLine first_line(int fd, const std::string& name, KeyFile& file) {
   KeyLine key;
   while (have < kLongestKeyLine + 1) {
     ssize_t n = read_some(fd, bytes + have, file.regular ? kLongestKeyLine + 1 - have : 1);
-    if (n < 0) fail(message::kCannotRead, name, reason(errno));
+    if (n < 0) fail_run(message::kCannotRead, name, reason(errno));
     if (n == 0) {
       key.fits = true;
       end = have;
@@ -63,7 +63,7 @@ KeyLine first_line(int fd, const std::string& name, KeyFile& file) {
     end = static_cast<size_t>(line_end - bytes) + 1;
     if (*line_end == '\r' && end == have) {  // an LF may follow
       ssize_t more = read_some(fd, bytes + have, 1);
-      if (more < 0) fail(message::kCannotRead, name, reason(errno));
+      if (more < 0) fail_run(message::kCannotRead, name, reason(errno));
       have += static_cast<size_t>(more);
     }
     if (*line_end == '\r' && end < have && bytes[end] == '\n') ++end;
@@ -72,7 +72,7 @@ KeyLine first_line(int fd, const std::string& name, KeyFile& file) {
   key.line.assign(bytes, std::find_if(bytes, bytes + end, is_line_end));
   if (file.regular) {
     file.text_start = start + static_cast<off_t>(end);
-    if (lseek(fd, file.text_start, SEEK_SET) < 0) fail(message::kCannotRead, name, reason(errno));
+    if (lseek(fd, file.text_start, SEEK_SET) < 0) fail_run(message::kCannotRead, name, reason(errno));
   } else {
     file.read_ahead.assign(bytes + end, bytes + have);
   }
@@ -85,10 +85,10 @@ KeyLine first_line(int fd, const std::string& name, KeyFile& file) {
 // would be a failure passed as success.
 int16_t key_from_file(const std::string& name, KeyFile& file) {
   int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fail(message::kCannotOpen, name, reason(errno));
+  if (fd < 0) fail_run(message::kCannotOpen, name, reason(errno));
   struct stat st, stdin_st;
-  if (fstat(fd, &st) != 0) fail(message::kCannotOpen, name, reason(errno));
-  if (S_ISDIR(st.st_mode)) fail(message::kCannotOpen, name, reason(EISDIR));
+  if (fstat(fd, &st) != 0) fail_run(message::kCannotOpen, name, reason(errno));
+  if (S_ISDIR(st.st_mode)) fail_run(message::kCannotOpen, name, reason(EISDIR));
   if (fstat(STDIN_FILENO, &stdin_st) == 0 && same_file(st, stdin_st)) {
     close(fd);
     fd = STDIN_FILENO;
@@ -99,7 +99,7 @@ int16_t key_from_file(const std::string& name, KeyFile& file) {
   KeyLine line = first_line(fd, name, file);
   if (fd != STDIN_FILENO) close(fd);
   int16_t key = 0;
-  if (!line.fits || !parse_typed_number(line.line, key)) fail(message::kNoKeyInFile, name);
+  if (!line.fits || !parse_typed_number(line.line, key)) fail_run(message::kNoKeyInFile, name);
   return key;
 }
 
@@ -110,7 +110,7 @@ int16_t typed_key(int tty, std::string_view prompt) {
   // A short text goes to a terminal whole.
   auto show = [tty](std::string_view text) { [[maybe_unused]] ssize_t n = ::write(tty, text.data(), text.size()); };
   for (;;) {
-    if (!read_hidden_line(tty, [&] { show(prompt); }, line)) fail(message::kKeysEnded);
+    if (!read_hidden_line(tty, [&] { show(prompt); }, line)) fail_run(message::kKeysEnded);
     int16_t key = 0;
     if (parse_typed_number(line, key)) return key;
     show(std::string(message::kKeyIsWholeNumber) + "\n");
@@ -123,7 +123,7 @@ int16_t key_from_terminal(bool encoding) {
   int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) console_abort(message::kNoTerminalForKey, 2);
   int16_t key = typed_key(tty, kKeyPrompt);
-  if (encoding && typed_key(tty, kConfirmPrompt) != key) fail(message::kKeysDiffer);
+  if (encoding && typed_key(tty, kConfirmPrompt) != key) fail_run(message::kKeysDiffer);
   close(tty);
   return key;
 }

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "core/note/find_key.hpp"
+#include "core/text/line_code.hpp"
 #include "core/base/messages.hpp"
 #include "core/io/output_stream.hpp"
 #include "core/io/input_stream.hpp"
 #include "core/text/text_bytes.hpp"
-#include "run/batch.hpp"
 #include "run/session.hpp"
 #include "tanglenote/option_keys.hpp"
 #include "terminal/console.hpp"
@@ -53,40 +53,29 @@ std::string candidate_line(const KeyCandidate& candidate) {
   return line + score + start_of(candidate.decoding) + '\n';
 }
 
-[[noreturn]] void find(const Program& program, const CommandLine& line) {
-  // Known before a closed one is opened on /dev/null.
-  bool stdout_closed = fcntl(STDOUT_FILENO, F_GETFD) < 0;
-  open_standard_streams();  // a failure here is reported as any other
-  console_open_batch(program.id.name);
-  if (stdout_closed) console_abort(message::kStdoutClosedForKeys, 2);
-  Session& s = start_session({});  // nothing is echoed
-  open_batch_input(s, name_batch_input(s, line.operands));
+}  // namespace
 
-  std::string sample = read_key_sample(s.file_text);
-  if (s.input_stream.read_failed()) fail(message::kCannotRead, s.input_name, reason(s.input_stream.error()));
+void run_find_key(const Program&, const CommandLine& line, Session& s) {
+  // The text's first bytes by the line rules, as it would be decoded.
+  std::string sample;
+  read_coded(s, plain_text_code(), [&sample](std::string_view run) {
+    sample.append(run.substr(0, kKeySampleSize - sample.size()));
+    return sample.size() < kKeySampleSize;
+  });
+  if (s.input_stream.read_failed()) fail_run(message::kCannotRead, s.input_name, reason(s.input_stream.error()));
   std::optional<std::string> wanted = line.value(kCandidatesKey);
   KeySearch search = find_key(sample, wanted ? std::stoul(*wanted) : kDefaultCandidates);
-  if (search.characters == 0) fail(message::kNoEncodedText, s.input_name);
+  if (search.characters == 0) fail_run(message::kNoEncodedText, s.input_name);
 
-  OutputStream out;
-  out.adopt(STDOUT_FILENO);
-  for (const KeyCandidate& candidate : search.candidates) out.write(candidate_line(candidate));
-  out.deliver();
-  check_write(out, message::kStandardOutput);
+  for (const KeyCandidate& candidate : search.candidates) write_result(s, candidate_line(candidate));
+  finish_outputs(s);
 
   char margin[96];
   std::snprintf(margin, sizeof margin, message::kKeyMargin, search.margin, kClearMargin);
   print_formatted("%s\n", margin);
-  if (!stands_out(search)) console_abort(message::kNoKeyStandsOut, 1);
-  console_exit(0);
-}
-
-}  // namespace
-
-void run_find_key(const Program& program, const CommandLine& line) {
-  try {
-    find(program, line);
-  } catch (const RunFailure& failure) {
-    abort_run(failure);
+  if (!stands_out(search)) {
+    print_end_notes(s);
+    console_abort(message::kNoKeyStandsOut, 1);
   }
+  end_well(s);
 }

@@ -3,5 +3,6 @@
 // INPUT or standard input, the best candidates on standard output.
 #include "core/base/options.hpp"
 #include "run/program.hpp"
+#include "run/session.hpp"
 
-void run_find_key(const Program& program, const CommandLine& line);
+[[noreturn]] void run_find_key(const Program& program, const CommandLine& line, Session& s);

@@ -51,7 +51,7 @@ constexpr Conflict kConflicts[] = {
 };
 constexpr Need kNeeds[] = {{kCandidatesKey, kFindKeyKey}};
 constexpr const char* kOtherUsages[] = {"--find-key [--candidates=N] [INPUT]"};
-constexpr Mode kModes[] = {{kFindKeyKey, run_find_key}};
+constexpr Mode kModes[] = {{kFindKeyKey, message::kStdoutClosedForKeys, run_find_key}};
 
 }  // namespace
 

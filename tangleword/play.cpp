@@ -11,7 +11,6 @@
 #include "core/word/letter_map.hpp"
 #include "core/base/messages.hpp"
 #include "core/base/random.hpp"
-#include "run/batch.hpp"
 #include "run/session.hpp"
 #include "tangleword/puzzle_seed.hpp"
 #include "tangleword/puzzle_text.hpp"
@@ -67,16 +66,12 @@ int open_controlling_terminal() {
   return fd;
 }
 
-[[noreturn]] void play(const ProgramId& id, const CommandLine& line) {
-  const std::vector<std::string>& operands = line.operands;
-  open_standard_streams();
-  console_open_batch(id.name);
-  Session& s = start_session({});
-  bool from_stdin = name_batch_input(s, operands);
-  if (from_stdin && isatty(STDIN_FILENO)) console_abort(message::kPlayTextFromFile, 2);
+}  // namespace
+
+void run_play(const Program&, const CommandLine& line, Session& s) {
+  if (s.input_stream.fd() == STDIN_FILENO && isatty(STDIN_FILENO)) console_abort(message::kPlayTextFromFile, 2);
   int tty = open_controlling_terminal();
   if (tty < 0) console_abort(message::kNoTerminalToPlay, 2);
-  open_batch_input(s, from_stdin);
   PuzzleSeed seed = puzzle_seed(line);
   RandomGenerator rng;
   rng.seed_random(seed.value);
@@ -90,15 +85,5 @@ int open_controlling_terminal() {
   solve(state);
   close_whole_screen();
   tell_seed(seed);
-  console_exit(0);
-}
-
-}  // namespace
-
-void run_play(const Program& program, const CommandLine& line) {
-  try {
-    play(program.id, line);
-  } catch (const RunFailure& failure) {
-    abort_run(failure);
-  }
+  end_well(s);
 }

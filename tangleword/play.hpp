@@ -4,5 +4,6 @@
 // INPUT or from a file or pipe on standard input.
 #include "core/base/options.hpp"
 #include "run/program.hpp"
+#include "run/session.hpp"
 
-void run_play(const Program& program, const CommandLine& line);
+[[noreturn]] void run_play(const Program& program, const CommandLine& line, Session& s);

@@ -66,7 +66,7 @@ constexpr Conflict kConflicts[] = {
 // The sheet's own options mean nothing elsewhere.
 constexpr Need kNeeds[] = {{kWidthKey, kSheetKey}, {kGiveKey, kSheetKey}};
 constexpr const char* kOtherUsages[] = {"--play [-s N] [INPUT]"};
-constexpr Mode kModes[] = {{kPlayKey, run_play}};
+constexpr Mode kModes[] = {{kPlayKey, nullptr, run_play}};
 
 }  // namespace
 

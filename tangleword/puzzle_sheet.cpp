@@ -31,7 +31,7 @@ std::function<std::string(Session& s)> sheet_result(const CommandLine& line, con
     std::vector<std::string> puzzle = read_puzzle(s, letter_map);
     LetterCounts counts = count_letters(puzzle);
     if (int different = different_letters(counts); give > different)
-      fail(filled(message::kTooManyGiven, {std::to_string(different), std::to_string(give)}));
+      fail_run(filled(message::kTooManyGiven, {std::to_string(different), std::to_string(give)}));
     LetterTable given = draw_given_letters(draw, letter_map, counts, give);
     return format_sheet(puzzle, width, given);
   };

@@ -10,12 +10,10 @@ std::vector<std::string> read_puzzle(Session& s, const LetterMap& letter_map) {
   code.line_end[0] = '\n';
   code.line_end_size = 1;
   std::string coded;
-  LineRun text;
-  while (read_file_text(s, text)) {
-    size_t at = coded.size();
-    coded.resize(at + coded_room(text.bytes.size(), text.most_line_ends));
-    coded.resize(at + code_lines(code, text.bytes, coded.data() + at).size);
-  }
+  read_coded(s, code, [&coded](std::string_view run) {
+    coded += run;
+    return true;
+  });
   std::vector<std::string> puzzle;
   std::string_view rest = coded;
   while (!rest.empty()) {

@@ -10,6 +10,7 @@
 #include "core/io/descriptors.hpp"
 #include "terminal/screen.hpp"
 #include "terminal/terminal.hpp"
+#include "terminal/whole_screen.hpp"
 
 namespace {
 
@@ -63,6 +64,7 @@ void console_abort(std::string_view message, int status) {
   console_check_signal();  // what failed was cut short by the signal
   ending.under_way = true;
   stop_interrupt_timer();
+  close_whole_screen();  // the message is for the shell's screen, where it stays
   if (!at_line_start()) put_char('\n');
   put_text(message);
   put_char('\n');
@@ -80,6 +82,7 @@ void console_hand_over() {
 void console_abort_unbuffered(std::initializer_list<std::string_view> message) {
   ending.under_way = true;  // no signal's end now: it would allocate
   stop_interrupt_timer();
+  close_whole_screen();
   write_unbuffered(message);
   if (ending.abort_hook) ending.abort_hook();
   console_exit(1);

@@ -36,7 +36,7 @@ Keyboard keyboard;
 
 // A byte that follows within a moment, for the tail of an escape sequence.
 int byte_soon() {
-  if (keyboard.in_pos == keyboard.in_len && !fill(true, 30)) return -1;
+  if (keyboard.in_pos == keyboard.in_len && !fill_keys(true, 30)) return -1;
   return keyboard.in[keyboard.in_pos];
 }
 
@@ -135,7 +135,7 @@ int take_key(bool wait) {
   }
 }
 
-bool have_byte(bool wait) { return keyboard.in_pos < keyboard.in_len || fill(wait); }
+bool have_byte(bool wait) { return keyboard.in_pos < keyboard.in_len || fill_keys(wait); }
 
 int take_byte(bool wait) { return have_byte(wait) ? keyboard.in[keyboard.in_pos++] : -1; }
 
@@ -166,7 +166,7 @@ Woken wait_for_input(int timeout_ms, int fd) {
   }
 }
 
-bool fill(bool wait, int timeout_ms) {
+bool fill_keys(bool wait, int timeout_ms) {
   Keyboard& k = keyboard;
   console_check_signal();
   if (k.in_eof) return false;

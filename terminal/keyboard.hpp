@@ -22,7 +22,7 @@ Woken wait_for_input(int timeout_ms);
 bool sleep_for_input(int64_t deadline);
 // Reads what the keys' descriptor has. When wait is false, returns at once
 // if nothing is there. Returns false when nothing was added.
-bool fill(bool wait, int timeout_ms = -1);
+bool fill_keys(bool wait, int timeout_ms = -1);
 // A byte is read ahead, or (waiting for it when wait is true) one comes.
 bool have_byte(bool wait);
 // The next byte read ahead, reading more as have_byte does; -1 when none.

@@ -161,7 +161,7 @@ bool read_edited_line(std::string& line) {
 // be used. Keys typed ahead in raw mode come first; they are shown as taken.
 bool read_terminal_line(std::string& line) {
   flush_output();
-  while (fill(false)) {
+  while (fill_keys(false)) {
   }
   size_t typed_ahead = read_ahead_size();  // not echoed yet
   set_mode(kLineMode);

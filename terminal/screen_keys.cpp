@@ -7,7 +7,7 @@ namespace {
 
 // The next byte of a sequence, when it follows within the wait; -1 otherwise.
 int byte_within_wait() {
-  if (read_ahead_size() == 0 && !fill(true, kEscapeWaitMs)) return -1;
+  if (read_ahead_size() == 0 && !fill_keys(true, kEscapeWaitMs)) return -1;
   return take_read_ahead();
 }
 

@@ -11,7 +11,8 @@
 
 #include "terminal/sequences.hpp"
 
-Terminal terminal;
+Terminal state;  // written here only; every other file reads it through terminal
+const Terminal& terminal = state;
 
 namespace {
 
@@ -44,29 +45,29 @@ struct sigaction install(int sig, void (*handler)(int), int flags) {
 
 void wake() {
   char byte = 0;
-  if (terminal.wake_write_fd >= 0) write_or_drop(terminal.wake_write_fd, &byte, 1);
+  if (state.wake_write_fd >= 0) write_or_drop(state.wake_write_fd, &byte, 1);
 }
 
 // Async-signal-safe: only write(2), sigprocmask(2), tcflush(3) and tcsetattr(3).
 void restore_terminal() {
-  if (terminal.screen_addressed) {
-    int fd = terminal.screen_fd;
-    if (terminal.alternate_screen) write_or_drop(fd, kLeaveAlternateScreen, sizeof kLeaveAlternateScreen - 1);
-    if (terminal.scroll_limited) write_or_drop(fd, kUnlimitScroll, sizeof kUnlimitScroll - 1);
+  if (state.screen_addressed) {
+    int fd = state.screen_fd;
+    if (state.alternate_screen) write_or_drop(fd, kLeaveAlternateScreen, sizeof kLeaveAlternateScreen - 1);
+    if (state.scroll_limited) write_or_drop(fd, kUnlimitScroll, sizeof kUnlimitScroll - 1);
     write_or_drop(fd, kRestoreSequence, sizeof kRestoreSequence - 1);
   }
-  if (terminal.hidden.fd >= 0) {
+  if (state.hidden.fd >= 0) {
     // A key cut short must not reach the shell's prompt: what was typed is
     // dropped. A background job may flush only with SIGTTOU held off.
     sigset_t ttou, old;
     sigemptyset(&ttou);
     sigaddset(&ttou, SIGTTOU);
     sigprocmask(SIG_BLOCK, &ttou, &old);
-    tcflush(terminal.hidden.fd, TCIFLUSH);
+    tcflush(state.hidden.fd, TCIFLUSH);
     sigprocmask(SIG_SETMASK, &old, nullptr);
-    tcsetattr(terminal.hidden.fd, TCSANOW, &terminal.hidden.before);
+    tcsetattr(state.hidden.fd, TCSANOW, &state.hidden.before);
   }
-  if (terminal.keys_from_tty) tcsetattr(terminal.keys_fd, TCSANOW, &terminal.original);
+  if (state.keys_from_tty) tcsetattr(state.keys_fd, TCSANOW, &state.original);
 }
 
 // Keeps a stop and continue out while settings they apply are written.
@@ -84,34 +85,34 @@ struct StopsBlocked {
 
 // Async-signal-safe: takes the terminal again after a stop.
 void take_terminal_again() {
-  if (terminal.restored_for_good) return;
-  if (terminal.keys_from_tty && terminal.mode != kOriginalMode) {
-    tcsetattr(terminal.keys_fd, TCSANOW,
-              terminal.mode == kRawMode ? &terminal.raw_mode : &terminal.line_mode);
+  if (state.restored_for_good) return;
+  if (state.keys_from_tty && state.mode != kOriginalMode) {
+    tcsetattr(state.keys_fd, TCSANOW,
+              state.mode == kRawMode ? &state.raw_mode : &state.line_mode);
   }
-  if (terminal.hidden.fd >= 0) {
+  if (state.hidden.fd >= 0) {
     // The stop may have come from outside, with the typed line still there.
-    tcsetattr(terminal.hidden.fd, TCSANOW, &terminal.hidden.hidden);
-    tcflush(terminal.hidden.fd, TCIFLUSH);
-    terminal.hidden.restarted = 1;
+    tcsetattr(state.hidden.fd, TCSANOW, &state.hidden.hidden);
+    tcflush(state.hidden.fd, TCIFLUSH);
+    state.hidden.restarted = 1;
   }
-  if (terminal.screen_addressed && terminal.alternate_screen)
-    write_or_drop(terminal.screen_fd, kEnterAlternateScreen, sizeof kEnterAlternateScreen - 1);
-  if (terminal.screen_on_tty && terminal.cursor_shaped)
-    write_or_drop(terminal.screen_fd, kShapedCursor, sizeof kShapedCursor - 1);
-  terminal.colour_lost = 1;
-  terminal.resized = 1;  // also re-sets the scroll region
-  terminal.redraw_due = 1;
+  if (state.screen_addressed && state.alternate_screen)
+    write_or_drop(state.screen_fd, kEnterAlternateScreen, sizeof kEnterAlternateScreen - 1);
+  if (state.screen_on_tty && state.cursor_shaped)
+    write_or_drop(state.screen_fd, kShapedCursor, sizeof kShapedCursor - 1);
+  state.colour_lost = 1;
+  state.resized = 1;  // also re-sets the scroll region
+  state.redraw_due = 1;
 }
 
 void on_ending_signal(int sig) {
   int saved = errno;
-  if (terminal.ending_signal == 0) {
-    terminal.ending_signal = sig;
+  if (state.ending_signal == 0) {
+    state.ending_signal = sig;
     // A call that blocked just before the signal came (open, read, write,
     // waitpid) is interrupted again every 50 ms, until the run is ending.
     itimerspec every{{0, 50'000'000}, {0, 50'000'000}};
-    if (terminal.interrupt_timer_made) timer_settime(terminal.interrupt_timer, 0, &every, nullptr);
+    if (state.interrupt_timer_made) timer_settime(state.interrupt_timer, 0, &every, nullptr);
   }
   wake();
   errno = saved;
@@ -149,19 +150,19 @@ void on_stop(int) {
 void on_continue(int) {
   int saved = errno;
   take_terminal_again();
-  terminal.resumed = 1;
+  state.resumed = 1;
   wake();
   errno = saved;
 }
 
 void on_resize(int) {
-  terminal.resized = 1;
-  terminal.redraw_due = 1;
+  state.resized = 1;
+  state.redraw_due = 1;
 }
 
 void install_handlers() {
-  terminal.hangup_ignored = ignored_at_start(SIGHUP);
-  terminal.pipe_ignored = ignored_at_start(SIGPIPE);
+  state.hangup_ignored = ignored_at_start(SIGHUP);
+  state.pipe_ignored = ignored_at_start(SIGPIPE);
   // A signal ignored at start (nohup, a script's background job) stays ignored.
   // No SA_RESTART: a blocked read, write or open returns, and the run ends there.
   for (int sig : kEndingSignals)
@@ -180,28 +181,28 @@ void install_handlers() {
   interrupts.sigev_notify = SIGEV_SIGNAL;
   interrupts.sigev_signo = SIGRTMIN;
   install(SIGRTMIN, on_interrupt_timer, 0);
-  terminal.interrupt_timer_made = timer_create(CLOCK_MONOTONIC, &interrupts, &terminal.interrupt_timer) == 0;
+  state.interrupt_timer_made = timer_create(CLOCK_MONOTONIC, &interrupts, &state.interrupt_timer) == 0;
   // A vanished printer or reader is a failed write, and so is a file
   // beyond the size limit (EFBIG), not death.
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
-  if (terminal.keys_from_tty || terminal.screen_on_tty) watch_stops();
-  if (terminal.screen_on_tty) install(SIGWINCH, on_resize, SA_RESTART);
+  if (state.keys_from_tty || state.screen_on_tty) watch_stops();
+  if (state.screen_on_tty) install(SIGWINCH, on_resize, SA_RESTART);
 }
 
 // The pipe an ending signal writes to, so that a wait watching it wakes.
 void open_wake_pipe() {
   int wake_pipe[2];
   if (pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-    terminal.wake_fd = wake_pipe[0];
-    terminal.wake_write_fd = wake_pipe[1];
+    state.wake_fd = wake_pipe[0];
+    state.wake_write_fd = wake_pipe[1];
   }
 }
 
 }  // namespace
 
 void terminal_open_batch() {
-  terminal.console_fd = STDERR_FILENO;
+  state.console_fd = STDERR_FILENO;
   open_wake_pipe();
   install_handlers();
 }
@@ -210,14 +211,14 @@ namespace {
 
 // What the screen's descriptor is: a terminal, and one whose TERM names a screen.
 void find_screen() {
-  terminal.screen_on_tty = isatty(terminal.screen_fd);
-  terminal.screen_addressed = terminal.screen_on_tty && term_names_a_screen();
+  state.screen_on_tty = isatty(state.screen_fd);
+  state.screen_addressed = state.screen_on_tty && term_names_a_screen();
 }
 
 // The modes of the keys' terminal, from its settings now.
 void make_modes() {
-  termios& raw = terminal.raw_mode;
-  raw = terminal.original;
+  termios& raw = state.raw_mode;
+  raw = state.original;
   raw.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
   raw.c_lflag &= ~(ECHO | ICANON | IEXTEN);
   // The terminal's interrupt and quit keys signal at every stage; its
@@ -227,8 +228,8 @@ void make_modes() {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  termios& line = terminal.line_mode;
-  line = terminal.original;
+  termios& line = state.line_mode;
+  line = state.original;
   line.c_iflag |= ICRNL;
   line.c_iflag &= ~(INLCR | IGNCR);
   line.c_lflag |= ICANON | ECHO | ECHOE | ECHOK | ISIG | IEXTEN;
@@ -242,12 +243,12 @@ bool term_names_a_screen() {
 }
 
 void terminal_open(int keys_fd) {
-  terminal.keys_fd = keys_fd;
-  terminal.keys_from_tty = isatty(keys_fd) && tcgetattr(keys_fd, &terminal.original) == 0;
+  state.keys_fd = keys_fd;
+  state.keys_from_tty = isatty(keys_fd) && tcgetattr(keys_fd, &state.original) == 0;
   find_screen();
   open_wake_pipe();
   install_handlers();
-  if (terminal.keys_from_tty) {
+  if (state.keys_from_tty) {
     make_modes();
     set_mode(kRawMode);
   }
@@ -258,16 +259,16 @@ bool terminal_take(int fd) {
   if (!isatty(fd) || tcgetattr(fd, &original) != 0) return false;
   {
     StopsBlocked blocked;
-    terminal.original = original;
+    state.original = original;
     make_modes();
     // No typed text here to end: the suspend key suspends.
-    terminal.raw_mode.c_cc[VSUSP] = original.c_cc[VSUSP];
-    terminal.keys_fd = fd;
-    terminal.screen_fd = fd;
-    terminal.console_fd = fd;
-    terminal.keys_from_tty = true;
+    state.raw_mode.c_cc[VSUSP] = original.c_cc[VSUSP];
+    state.keys_fd = fd;
+    state.screen_fd = fd;
+    state.console_fd = fd;
+    state.keys_from_tty = true;
     find_screen();
-    terminal.resized = 1;
+    state.resized = 1;
   }
   watch_stops();
   install(SIGWINCH, on_resize, SA_RESTART);
@@ -277,24 +278,24 @@ bool terminal_take(int fd) {
 
 void terminal_give_back() {
   restore_for_good();
-  terminal.console_fd = STDERR_FILENO;
-  terminal.screen_on_tty = false;
-  terminal.screen_addressed = false;
+  state.console_fd = STDERR_FILENO;
+  state.screen_on_tty = false;
+  state.screen_addressed = false;
 }
 
 void set_mode(KeyMode mode) {
-  if (!terminal.keys_from_tty) return;
-  const termios* t = mode == kRawMode    ? &terminal.raw_mode
-                     : mode == kLineMode ? &terminal.line_mode
-                                         : &terminal.original;
-  terminal.mode = mode;
-  if (mode == kLineMode) terminal.mid_line = 1;  // the terminal echoes what is typed
-  tcsetattr(terminal.keys_fd, TCSANOW, t);  // TCSANOW keeps type-ahead
+  if (!state.keys_from_tty) return;
+  const termios* t = mode == kRawMode    ? &state.raw_mode
+                     : mode == kLineMode ? &state.line_mode
+                                         : &state.original;
+  state.mode = mode;
+  if (mode == kLineMode) state.mid_line = 1;  // the terminal echoes what is typed
+  tcsetattr(state.keys_fd, TCSANOW, t);  // TCSANOW keeps type-ahead
 }
 
 void set_line_mode(const termios& t) {
   StopsBlocked blocked;
-  terminal.line_mode = t;
+  state.line_mode = t;
 }
 
 bool start_hidden_entry(int fd) {
@@ -307,16 +308,16 @@ bool start_hidden_entry(int fd) {
   hidden.c_lflag &= ~(ECHO | ECHONL);
   // Raw keys turn the suspend key off (Ctrl-Z ends typed text); a line
   // entry has it, as the line editor does.
-  if (fd == terminal.keys_fd && terminal.keys_from_tty) hidden.c_cc[VSUSP] = terminal.original.c_cc[VSUSP];
+  if (fd == state.keys_fd && state.keys_from_tty) hidden.c_cc[VSUSP] = state.original.c_cc[VSUSP];
   {
     StopsBlocked blocked;
-    terminal.hidden.before = before;
-    terminal.hidden.hidden = hidden;
-    terminal.hidden.restarted = 0;
+    state.hidden.before = before;
+    state.hidden.hidden = hidden;
+    state.hidden.restarted = 0;
     // fd last, and the compiler may not move the settings past it: a
     // deadly signal's handler, not blocked here, restores them once fd is set.
     std::atomic_signal_fence(std::memory_order_release);
-    terminal.hidden.fd = fd;
+    state.hidden.fd = fd;
   }
   watch_stops();
   tcsetattr(fd, TCSANOW, &hidden);  // TCSANOW keeps type-ahead
@@ -325,9 +326,9 @@ bool start_hidden_entry(int fd) {
 
 void end_hidden_entry() {
   StopsBlocked blocked;
-  if (terminal.hidden.fd < 0) return;
-  tcsetattr(terminal.hidden.fd, TCSANOW, &terminal.hidden.before);
-  terminal.hidden.fd = -1;
+  if (state.hidden.fd < 0) return;
+  tcsetattr(state.hidden.fd, TCSANOW, &state.hidden.before);
+  state.hidden.fd = -1;
 }
 
 void watch_stops() {
@@ -343,29 +344,29 @@ void restore_for_good() {
   sigaddset(&block, SIGTSTP);
   sigaddset(&block, SIGCONT);
   sigprocmask(SIG_BLOCK, &block, nullptr);
-  if (terminal.restored_for_good) return;
+  if (state.restored_for_good) return;
   restore_terminal();
-  terminal.restored_for_good = 1;
+  state.restored_for_good = 1;
 }
 
 void stop_interrupt_timer() {
   itimerspec off{};
-  if (terminal.interrupt_timer_made) timer_settime(terminal.interrupt_timer, 0, &off, nullptr);
+  if (state.interrupt_timer_made) timer_settime(state.interrupt_timer, 0, &off, nullptr);
 }
 
 void clear_wake() {
   char bytes[64];
-  while (terminal.wake_fd >= 0 && ::read(terminal.wake_fd, bytes, sizeof bytes) > 0) {
+  while (state.wake_fd >= 0 && ::read(state.wake_fd, bytes, sizeof bytes) > 0) {
   }
 }
 
 void end_console_line() {
-  if (!terminal.mid_line) return;
-  terminal.mid_line = 0;
-  if (terminal.screen_on_tty)
-    write_or_drop(terminal.console_fd, "\r\n", 2);
+  if (!state.mid_line) return;
+  state.mid_line = 0;
+  if (state.screen_on_tty)
+    write_or_drop(state.console_fd, "\r\n", 2);
   else
-    write_or_drop(terminal.console_fd, "\n", 1);
+    write_or_drop(state.console_fd, "\n", 1);
 }
 
 void raise_default(int sig) {
@@ -389,16 +390,16 @@ bool take(volatile sig_atomic_t& flag) {
 }
 }  // namespace
 
-bool take_resized() { return take(terminal.resized); }
-bool take_redraw_due() { return take(terminal.redraw_due); }
-bool take_colour_lost() { return take(terminal.colour_lost); }
-bool take_resumed() { return take(terminal.resumed); }
-bool take_entry_restarted() { return take(terminal.hidden.restarted); }
-void note_scroll_limited(bool limited) { terminal.scroll_limited = limited; }
+bool take_resized() { return take(state.resized); }
+bool take_redraw_due() { return take(state.redraw_due); }
+bool take_colour_lost() { return take(state.colour_lost); }
+bool take_resumed() { return take(state.resumed); }
+bool take_entry_restarted() { return take(state.hidden.restarted); }
+void note_scroll_limited(bool limited) { state.scroll_limited = limited; }
 void note_alternate_screen(bool shown) {
   std::atomic_signal_fence(std::memory_order_seq_cst);  // kept in its place among the writes
-  terminal.alternate_screen = shown;
+  state.alternate_screen = shown;
   std::atomic_signal_fence(std::memory_order_seq_cst);
 }
-void note_cursor_shaped() { terminal.cursor_shaped = 1; }
-void note_mid_line(bool mid_line) { terminal.mid_line = mid_line; }
+void note_cursor_shaped() { state.cursor_shaped = 1; }
+void note_mid_line(bool mid_line) { state.mid_line = mid_line; }

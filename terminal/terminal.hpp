@@ -57,7 +57,8 @@ struct Terminal {
   HiddenEntry hidden;                          // restored at every exit, set again on resume
 };
 
-extern Terminal terminal;
+// The terminal's state, written only by terminal.cpp.
+extern const Terminal& terminal;
 
 // TERM is set and is not "dumb": the terminal takes cursor moves and colours.
 bool term_names_a_screen();

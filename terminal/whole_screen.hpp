@@ -7,5 +7,5 @@
 // False, and nothing changed, when fd is no terminal whose TERM names a screen.
 bool open_whole_screen(int fd);
 // The shell's screen back and the terminal restored; the console is
-// standard error again, as in batch mode.
+// standard error again, as in batch mode. Nothing when none is open.
 void close_whole_screen();

@@ -106,7 +106,7 @@ TEST_F(SessionTest, TheLineLoopCodesEveryLineAndTheEndMarksTheFile) {
   LineRun text;
   std::optional<std::string> failed = failure_of([&] {
     while (read_file_text(s, text)) write_text(s, code, text);
-    finish(s);
+    finish_outputs(s);
   });
   EXPECT_EQ(failed, std::nullopt);
   EXPECT_EQ(dir.read("out"), "xy\r\nba\r\nxab\r\n\x1a");

@@ -105,7 +105,7 @@ char* OutputStream::room(size_t n) {
   if (buffer_.size() < n) {
     // One huge line: memory in proportion to it, once. A block being
     // written, perhaps the last huge line, is let go before this one grows.
-    settle();
+    wait_for_block();
     spare_ = std::vector<char>();
     buffer_.resize(n);
   }
@@ -142,7 +142,7 @@ void OutputStream::write_now() {
 // The block goes to the writer, and the next is filled while it is written.
 // Its failure is known at the next block, or when the stream delivers or closes.
 void OutputStream::hand_over() {
-  settle();
+  wait_for_block();
   if (failed_ || length_ == 0) {
     length_ = 0;
     return;
@@ -163,7 +163,7 @@ void OutputStream::hand_over() {
   if (buffer_.size() < block()) buffer_.resize(block());  // the first spare is empty
 }
 
-void OutputStream::settle() {
+void OutputStream::wait_for_block() {
   if (!under_way_) return;
   under_way_ = false;
   int error = writer_->wait();
@@ -171,7 +171,7 @@ void OutputStream::settle() {
 }
 
 bool OutputStream::deliver() {
-  settle();
+  wait_for_block();
   if (fd_ >= 0 && length_ > 0) write_now();
   return !failed_;
 }

@@ -58,7 +58,7 @@ class OutputStream {
   bool close();
   // Waits for a block being written in the background, so that nothing is
   // written after it returns but what the stream is handed or asked to deliver.
-  void settle();
+  void wait_for_block();
 
  private:
   size_t block() const;  // the bytes held before they are written

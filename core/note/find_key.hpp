@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/text/line_reader.hpp"
 
 constexpr size_t kKeySampleSize = 64 << 10;  // the most bytes of the text that are tried
 constexpr size_t kDefaultCandidates = 5;     // the candidates listed unless asked otherwise
@@ -37,8 +36,6 @@ struct KeySearch {
   size_t characters = 0;  // the printable characters of the sample
 };
 
-// The text's first kKeySampleSize bytes by the line rules.
-std::string read_key_sample(LineReader& text);
 // The best `wanted` candidates (at most kMostCandidates) for the sample.
 KeySearch find_key(std::string_view sample, size_t wanted);
 inline bool stands_out(const KeySearch& search) { return search.margin >= kClearMargin; }

@@ -100,6 +100,14 @@ Coded code_lines_as(const LineCode& code, std::string_view text, char* out, char
 
 }  // namespace
 
+LineCode plain_text_code() {
+  LineCode code;
+  for (int b = 0; b < 256; ++b) code.even[static_cast<size_t>(b)] = code.odd[static_cast<size_t>(b)] = static_cast<char>(b);
+  code.line_end[0] = '\n';
+  code.line_end_size = 1;
+  return code;
+}
+
 Coded code_lines_plain(const LineCode& code, std::string_view text, char* out, char* echo) {
   if (echo)
     return code.printable_only ? code_lines_as<true, true>(code, text, out, echo)

@@ -32,6 +32,10 @@ void build_pairs(LineCode& code);
 // machine must have, and the plain loop its pair table.
 void prepare_coding(LineCode& code, CodingPath path);
 
+// The text as the line rules leave it: every byte as it stands, each line
+// end one LF.
+LineCode plain_text_code();
+
 // Unix text: the line end without its CR.
 void use_unix_line_ends(LineCode& code);
 
