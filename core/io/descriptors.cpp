@@ -56,8 +56,8 @@ bool names_own_descriptor(const std::string& name, int fd) {
     char target[4096];
     ssize_t n = readlink(full.c_str(), target, sizeof target);
     if (n <= 0 || static_cast<size_t>(n) == sizeof target) return false;
-    std::string next(target, static_cast<size_t>(n));
-    path = next[0] == '/' ? next : full.substr(0, full.rfind('/') + 1) + next;
+    std::string link(target, static_cast<size_t>(n));
+    path = link[0] == '/' ? link : full.substr(0, full.rfind('/') + 1) + link;
   }
   return false;
 }

@@ -98,6 +98,14 @@ Coded code_lines_as(const LineCode& code, std::string_view text, char* out, char
   return {static_cast<size_t>(o - out), left_out, text.size(), static_cast<size_t>(e - echo)};
 }
 
+Coded code_lines_plain(const LineCode& code, std::string_view text, char* out, char* echo) {
+  if (echo)
+    return code.printable_only ? code_lines_as<true, true>(code, text, out, echo)
+                               : code_lines_as<false, true>(code, text, out, echo);
+  return code.printable_only ? code_lines_as<true, false>(code, text, out, echo)
+                             : code_lines_as<false, false>(code, text, out, echo);
+}
+
 }  // namespace
 
 LineCode plain_text_code() {
@@ -108,18 +116,16 @@ LineCode plain_text_code() {
   return code;
 }
 
-Coded code_lines_plain(const LineCode& code, std::string_view text, char* out, char* echo) {
-  if (echo)
-    return code.printable_only ? code_lines_as<true, true>(code, text, out, echo)
-                               : code_lines_as<false, true>(code, text, out, echo);
-  return code.printable_only ? code_lines_as<true, false>(code, text, out, echo)
-                             : code_lines_as<false, false>(code, text, out, echo);
-}
-
 Coded code_lines(const LineCode& code, std::string_view text, char* out, char* echo) {
   switch (code.path) {
     case CodingPath::plain: break;
+    // A build without the vector loops never chooses one (machine_has says
+    // so): the plain loop is the only one there is.
+#if TANGLE_VECTOR_PATHS && defined(__x86_64__)
     case CodingPath::avx512vbmi: return code_lines_avx512vbmi(code, text, out, echo);
+#else
+    case CodingPath::avx512vbmi: break;
+#endif
   }
   return code_lines_plain(code, text, out, echo);
 }

@@ -158,10 +158,4 @@ Coded code_lines_avx512vbmi(const LineCode& code, std::string_view text, char* o
                              : code_lines_avx512_as<false, false>(code, text, out, echo);
 }
 
-#else
-
-Coded code_lines_avx512vbmi(const LineCode& code, std::string_view text, char* out, char* echo) {
-  return code_lines_plain(code, text, out, echo);
-}
-
 #endif

@@ -47,14 +47,14 @@ struct LineRules {
   }
 };
 
-// One line from next() (a byte, or a negative value at the end of the text).
-// False at the end of the text when there is no line left to write.
-template <class Next>
-bool collect_line(Next next, LineRules& edit) {
+// One line from next_byte() (a byte, or a negative value at the end of the
+// text). False at the end of the text when there is no line left to write.
+template <class NextByte>
+bool collect_line(NextByte next_byte, LineRules& edit) {
   if (edit.ended) return false;
   edit.line.clear();
   for (;;) {
-    int c = next();
+    int c = next_byte();
     if (c < 0) return edit.finish();
     if (edit.take(static_cast<char>(c))) return true;
   }
