@@ -162,6 +162,25 @@ TEST(CodingPaths, BytesWithNoCodeAtEveryPlace) {
   }
 }
 
+// Long runs of bytes with no code (NUL bytes alone, and mixed kinds), over
+// several steps and pages, from each parity and step offset, ending a line,
+// ending the text and between printable bytes: each path leaves them all out
+// as the plain loop does.
+TEST(CodingPaths, LongRunsOfBytesWithNoCode) {
+  for (size_t length : {63, 64, 65, 128, 129, 4097, 9000})
+    for (size_t before : {0, 1, 2, 63}) {
+      SCOPED_TRACE(testing::Message() << length << " after " << before);
+      const std::string nul = std::string(before, 'k') + std::string(length, '\0');
+      std::vector<size_t> places;
+      for (size_t k = before; k < before + length; ++k) places.push_back(k);
+      const std::string mixed = line_of(before + length, length, places);
+      for (const std::string& run : {nul, mixed}) {
+        expect_paths_agree({{run, "\r\n"}, {run + line_of(70, before), "\n"}, {run, "\r"}}, true);
+        expect_paths_agree({{line_of(before + 1, before), "\r\n"}, {run + "x" + run, "\r\n"}}, false);
+      }
+    }
+}
+
 // Line ends that fall on and around the step's edges, the pair of a CR LF
 // split across two steps among them, and empty lines in a row.
 TEST(CodingPaths, LineEndsAtTheStepsEdges) {

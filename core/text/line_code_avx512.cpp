@@ -79,12 +79,16 @@ code_lines_avx512_as(const LineCode& code, std::string_view text, char* out, cha
     const size_t ahead = static_cast<size_t>(end - p);
     const __mmask64 in_text = ahead >= 64 ? kAll : (__mmask64{1} << ahead) - 1;
     const __m512i bytes = _mm512_maskz_loadu_epi8(in_text, p);
-    __mmask64 stops;  // the bytes the loop stops at: the editing bytes, and bytes with no code
-    if constexpr (kPrintableOnly)
+    // The bytes the loop stops at: the editing bytes, and bytes with no code.
+    const __mmask64 editing = _mm512_cmpeq_epi8_mask(bytes, cr) | _mm512_cmpeq_epi8_mask(bytes, lf) |
+                              _mm512_cmpeq_epi8_mask(bytes, backspace) |
+                              _mm512_cmpeq_epi8_mask(bytes, ctrl_z);
+    __mmask64 stops = editing;
+    __mmask64 no_code = 0;  // stops that are only left out
+    if constexpr (kPrintableOnly) {
       stops = _mm512_cmpgt_epu8_mask(_mm512_sub_epi8(bytes, space), last_printable);
-    else
-      stops = _mm512_cmpeq_epi8_mask(bytes, cr) | _mm512_cmpeq_epi8_mask(bytes, lf) |
-              _mm512_cmpeq_epi8_mask(bytes, backspace) | _mm512_cmpeq_epi8_mask(bytes, ctrl_z);
+      no_code = stops & ~editing & in_text;
+    }
     stops &= in_text;
 
     __m512i at_even = _mm512_permutex2var_epi8(even_low0, bytes, even_low1);
@@ -103,8 +107,12 @@ code_lines_avx512_as(const LineCode& code, std::string_view text, char* out, cha
     while (stops) {
       const size_t at = static_cast<size_t>(__builtin_ctzll(stops));
       stops &= stops - 1;
-      o = store_piece(o, line, from, at, at_even, at_odd);
-      if constexpr (kEcho) e = store_echo(e, from, at, bytes);
+      // A store with no byte in it is skipped: with an empty mask it still
+      // costs as much as a page fault where the output was never written.
+      if (at > from) {
+        o = store_piece(o, line, from, at, at_even, at_odd);
+        if constexpr (kEcho) e = store_echo(e, from, at, bytes);
+      }
       from = at + 1;
       const unsigned char c = p[at];
       if (c == kReturn || c == kLineFeed) {  // an LF here is alone: a pair's goes with its CR
@@ -133,9 +141,13 @@ code_lines_avx512_as(const LineCode& code, std::string_view text, char* out, cha
         return {static_cast<size_t>(line - reinterpret_cast<uintptr_t>(out)), line_left_out,
                 static_cast<size_t>(line_in - reinterpret_cast<const unsigned char*>(text.data())),
                 static_cast<size_t>(line_echo - reinterpret_cast<uintptr_t>(echo))};
-      } else {
-        ++left_out;
-        if constexpr (kEcho) *reinterpret_cast<unsigned char*>(e++) = c;
+      } else {  // bytes with no code: every one of them in a row is left out at once
+        const __mmask64 run = ~(no_code >> at);
+        const size_t to = run == 0 ? 64 : at + static_cast<size_t>(__builtin_ctzll(run));
+        left_out += to - at;
+        if constexpr (kEcho) e = store_echo(e, at, to, bytes);
+        from = to;
+        stops &= to == 64 ? 0 : kAll << to;
       }
     }
     if (from < size) {
