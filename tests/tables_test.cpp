@@ -2,9 +2,11 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "tests/oracles/plain_code.hpp"
 #include "core/word/letter_map.hpp"
+#include "core/note/key_tables.hpp"
 #include "core/note/tables.hpp"
 
 namespace {
@@ -60,6 +62,31 @@ TEST(EncoderTables, FixedByTheKeyAlone) {
   build_encoder_tables(rb, b);
   EXPECT_EQ(a.even_encode, b.even_encode);
   EXPECT_EQ(a.odd_decode, b.odd_decode);
+}
+
+// The key search draws every key's tables its own way, many keys side by
+// side: each key's are those the key alone gives, handed over once, whatever
+// the range asked for (a whole one, a short one, one past a block's edge).
+TEST(EncoderTables, TheKeySearchsDrawGivesEachKeyItsOwnTables) {
+  for (auto [first, count] : {std::pair{-32768, size_t{65536}}, std::pair{100, size_t{3}}, std::pair{-5, size_t{21}}}) {
+    std::vector<int> handed(65536);
+    size_t wrong = 0;
+    draw_key_tables(first, count, [&](int key, const EncoderTables& tables) {
+      ++handed[static_cast<size_t>(key + 32768)];
+      RandomGenerator rng;
+      rng.seed_random(static_cast<int16_t>(key));
+      EncoderTables alone;
+      build_encoder_tables(rng, alone);
+      if (tables.even_encode != alone.even_encode || tables.even_decode != alone.even_decode ||
+          tables.odd_encode != alone.odd_encode || tables.odd_decode != alone.odd_decode)
+        if (++wrong <= 10) ADD_FAILURE() << "key " << key << " drawn otherwise";
+    });
+    EXPECT_EQ(wrong, 0u) << "keys drawn otherwise, from " << first;
+    for (int key = -32768; key <= 32767; ++key) {
+      const bool asked = key >= first && key < first + static_cast<int>(count);
+      ASSERT_EQ(handed[static_cast<size_t>(key + 32768)], asked ? 1 : 0) << "key " << key;
+    }
+  }
 }
 
 TEST(EncoderTables, LineRoundTripsWithParity) {

@@ -1,0 +1,61 @@
+#include "core/base/work_threads.hpp"
+
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+namespace {
+
+// What the threads share: the next piece to take.
+struct Pieces {
+  size_t n;
+  size_t size;
+  const std::function<void(size_t, size_t)>* piece;
+  std::atomic<size_t> next{0};  // the first index not yet taken
+};
+
+void take_pieces(Pieces& p) {
+  for (;;) {
+    const size_t begin = p.next.fetch_add(p.size, std::memory_order_relaxed);
+    if (begin >= p.n) return;
+    (*p.piece)(begin, std::min(p.n, begin + p.size));
+  }
+}
+
+void* run(void* pieces) {
+  take_pieces(*static_cast<Pieces*>(pieces));
+  return nullptr;
+}
+
+}  // namespace
+
+size_t usable_processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(1, CPU_COUNT(&set));
+}
+
+void run_in_pieces(size_t n, size_t size, const std::function<void(size_t begin, size_t end)>& piece) {
+  Pieces pieces{n, std::max<size_t>(size, 1), &piece};
+  const size_t wanted = std::min(usable_processors(), (n + pieces.size - 1) / pieces.size);
+  std::vector<pthread_t> threads;
+  if (wanted > 1) {
+    // Made with every signal blocked, so that none is ever handled on them.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    for (size_t i = 1; i < wanted; ++i) {
+      pthread_t thread;
+      if (pthread_create(&thread, nullptr, run, &pieces) != 0) break;  // the rest is done here
+      threads.push_back(thread);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
+  take_pieces(pieces);
+  for (pthread_t thread : threads) pthread_join(thread, nullptr);
+}
