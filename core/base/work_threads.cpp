@@ -18,6 +18,10 @@ struct Pieces {
   std::atomic<size_t> next{0};  // the first index not yet taken
 };
 
+// A piece's work keeps its memory on the heap: a small stack spares the
+// address space, and the making of many threads the wait on its lock.
+constexpr size_t kStack = 1 << 18;
+
 void take_pieces(Pieces& p) {
   for (;;) {
     const size_t begin = p.next.fetch_add(p.size, std::memory_order_relaxed);
@@ -49,10 +53,15 @@ void run_in_pieces(size_t n, size_t size, const std::function<void(size_t begin,
     sigset_t all, before;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &before);
-    for (size_t i = 1; i < wanted; ++i) {
-      pthread_t thread;
-      if (pthread_create(&thread, nullptr, run, &pieces) != 0) break;  // the rest is done here
-      threads.push_back(thread);
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) == 0) {
+      pthread_attr_setstacksize(&attributes, kStack);
+      for (size_t i = 1; i < wanted; ++i) {
+        pthread_t thread;
+        if (pthread_create(&thread, &attributes, run, &pieces) != 0) break;  // the rest is done here
+        threads.push_back(thread);
+      }
+      pthread_attr_destroy(&attributes);
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
   }
