@@ -62,6 +62,10 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The line editor's library is loaded when a line is first edited at a
+# terminal, not linked: the package tools cannot see it, so it is named here
+# (Debian's package of the soname terminal/ loads).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libedit2")
 # Printing runs lpr, or lp where there is no lpr.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-bsd | cups-client")
 set(CPACK_STRIP_FILES ON)

@@ -11,10 +11,10 @@
 #include <cstring>
 #include <cwchar>
 
-#include <editline/readline.h>
 #include <langinfo.h>
 
 #include "terminal/console.hpp"
+#include "terminal/editline_library.hpp"
 #include "terminal/keyboard.hpp"
 #include "core/base/messages.hpp"
 #include "core/base/number.hpp"
@@ -30,6 +30,7 @@ struct LineEditor {
   bool ready = false;           // initialised, once per run
   bool settings_known = false;  // its terminal settings were taken this line
   termios normal_line_mode{};   // line_mode outside the editor
+  const EditlineLibrary* library = nullptr;  // loaded with the locale's check: null, none
 };
 
 LineEditor editor;
@@ -52,7 +53,7 @@ int editor_getc(FILE*) {
       c = static_cast<unsigned char>(typed_ahead);
     } else {
       if (wait_for_input(-1) == Woken::resume) {
-        rl_forced_update_display();  // the shell wrote over the line while stopped
+        editor.library->rl_forced_update_display();  // the shell wrote over the line while stopped
         continue;
       }
       ssize_t n = ::read(terminal.keys_fd, &c, 1);
@@ -84,7 +85,8 @@ std::string home_name(const char* typed) {
 // would then be opened with them.
 char** complete_name(const char* text, int, int) {
   std::string name = home_name(text);
-  char** matches = rl_completion_matches(name.c_str(), rl_filename_completion_function);
+  const EditlineLibrary& e = *editor.library;
+  char** matches = e.rl_completion_matches(name.c_str(), e.rl_filename_completion_function);
   if (matches == nullptr) return nullptr;
   bool from_home = name != text;
   size_t home = name.size() + 1 - std::strlen(text);  // the part that stands for "~"
@@ -107,8 +109,13 @@ char** complete_name(const char* text, int, int) {
 // lost from the name.
 bool editor_usable() {
   if (!editor.locale_known) {
-    editor.usable = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     editor.locale_known = true;
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) {
+      editor.library = editline_library();
+      // Lines are still read, as the terminal edits them: the note says why.
+      if (editor.library == nullptr) print_note(message::kNoLineEditor, TANGLE_EDITLINE_SONAME);
+    }
+    editor.usable = editor.library != nullptr;
   }
   return editor.usable;
 }
@@ -118,18 +125,19 @@ bool editor_usable() {
 // land on the screen.
 void start_editor() {
   editor.ready = true;
-  rl_catch_signals = 0;  // our handlers restore the terminal and end the run
-  rl_catch_sigwinch = 0;
-  rl_getc_function = editor_getc;
+  const EditlineLibrary& e = *editor.library;
+  *e.rl_catch_signals = 0;  // our handlers restore the terminal and end the run
+  *e.rl_catch_sigwinch = 0;
+  *e.rl_getc_function = editor_getc;
   // The editor takes its terminal's settings from its input stream.
-  if (terminal.keys_fd != STDIN_FILENO) rl_instream = fdopen(terminal.keys_fd, "r");
-  rl_attempted_completion_function = complete_name;
-  rl_basic_word_break_characters = "";   // a name may hold blanks
-  rl_completion_append_character = 0;  // a file name ends where it is completed
+  if (terminal.keys_fd != STDIN_FILENO) *e.rl_instream = fdopen(terminal.keys_fd, "r");
+  *e.rl_attempted_completion_function = complete_name;
+  *e.rl_basic_word_break_characters = "";   // a name may hold blanks
+  *e.rl_completion_append_character = 0;  // a file name ends where it is completed
   int saved_errors = dup(STDERR_FILENO);
   int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (null >= 0) dup2(null, STDERR_FILENO);
-  rl_initialize();
+  e.rl_initialize();
   if (saved_errors >= 0) dup2(saved_errors, STDERR_FILENO);
   for (int fd : {saved_errors, null})
     if (fd >= 0) ::close(fd);
@@ -143,7 +151,7 @@ bool read_edited_line(std::string& line) {
   if (!editor.ready) start_editor();
   editor.normal_line_mode = terminal.line_mode;
   editor.settings_known = false;
-  char* text = readline("");  // the caller has printed the prompt
+  char* text = editor.library->readline("");  // the caller has printed the prompt
   set_line_mode(editor.normal_line_mode);
   set_mode(kRawMode);
   assume_column(0);

@@ -82,6 +82,11 @@ inline constexpr char kTryHelp[] = "Try '%s --help'.\n";
 inline constexpr char kTextEndsAtCtrlZ[] = "Ctrl-Z ends the text.\n";
 inline constexpr char kTextEndsAtEither[] = "Ctrl-Z or %s ends the text.\n";
 
+// At the first line typed at a terminal, when the line editor's library
+// (its file name) cannot be loaded: the line is read all the same.
+inline constexpr char kNoLineEditor[] =
+    "Note: the line editor (%s) could not be loaded; lines are edited as the terminal edits them.\n";
+
 // The notes of a run that ended well, and the seed a batch run chose.
 inline constexpr char kStoppedAtCtrlZ[] =
     "Note: the text of %s ended at a Ctrl-Z byte; what follows it was not read.\n";

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/io/byte_buffer.hpp"
+
 class InputStream {
  public:
   static constexpr size_t kReadSize = 1 << 18;  // bytes asked for at each read
@@ -37,7 +39,7 @@ class InputStream {
 
   size_t buffer_size_;          // the most bytes one read takes
   int fd_ = -1;                 // -1 when not open
-  std::vector<char> buffer_;    // bytes read ahead
+  ByteBuffer buffer_;           // bytes read ahead
   size_t position_ = 0;         // next byte to hand out
   size_t length_ = 0;           // bytes in buffer_
   bool ended_ = false;          // a read found the end: nothing more is read

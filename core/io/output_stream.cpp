@@ -106,7 +106,7 @@ char* OutputStream::room(size_t n) {
     // One huge line: memory in proportion to it, once. A block being
     // written, perhaps the last huge line, is let go before this one grows.
     wait_for_block();
-    spare_ = std::vector<char>();
+    spare_ = ByteBuffer();
     buffer_.resize(n);
   }
   return buffer_.data() + length_;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/io/background_writer.hpp"
+#include "core/io/byte_buffer.hpp"
 
 class OutputStream {
  public:
@@ -73,13 +74,13 @@ class OutputStream {
   dev_t device_ = 0;            // open_file's file, by device and inode
   ino_t inode_ = 0;
   bool handed_any_ = false;     // a byte was handed over, delivered or not
-  std::vector<char> buffer_;    // bytes handed over but not yet delivered
+  ByteBuffer buffer_;           // bytes handed over but not yet delivered
   size_t length_ = 0;           // bytes in buffer_
   bool failed_ = false;         // a delivery failed; nothing more is delivered
   int error_ = 0;               // the errno of that failure
   // A regular file is written a block behind, on a thread of its own.
   bool regular_ = false;        // fd_ is a regular file: full blocks go to writer_
-  std::vector<char> spare_;     // the block writer_ writes, or the next buffer_
+  ByteBuffer spare_;            // the block writer_ writes, or the next buffer_
   bool under_way_ = false;      // writer_ is writing spare_
   // Last, so that it is gone first: its end waits for the block it writes from spare_.
   std::unique_ptr<BackgroundWriter> writer_;  // made at the first full block
