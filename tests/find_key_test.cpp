@@ -40,7 +40,8 @@ const std::string kMeeting =
 
 // One candidate line: keys, score, start of the decoding, apart by tabs.
 struct Candidate {
-  std::vector<int> keys;
+  std::vector<int> keys;  // those listed
+  size_t more = 0;        // the keys not listed, as "and N more" tells
   double score = 0;
   std::string start;
 };
@@ -53,7 +54,13 @@ std::vector<Candidate> candidates(const std::string& output) {
     size_t tab1 = line.find('\t'), tab2 = line.find('\t', tab1 + 1);
     EXPECT_NE(tab2, std::string::npos) << line;
     if (tab2 == std::string::npos) continue;
-    std::istringstream keys(line.substr(0, tab1));
+    std::string field = line.substr(0, tab1);
+    if (size_t more = field.find(" and "); more != std::string::npos) {
+      EXPECT_EQ(field.substr(field.size() - 5), " more") << field;
+      c.more = std::stoul(field.substr(more + 5));
+      field.resize(more);
+    }
+    std::istringstream keys(field);
     for (std::string key; std::getline(keys, key, ',');) c.keys.push_back(std::stoi(key));
     c.score = std::stod(line.substr(tab1 + 1, tab2 - tab1 - 1));
     c.start = line.substr(tab2 + 1);
@@ -164,6 +171,36 @@ TEST_F(FindKey, KeysThatDecodeAlikeStandOnOneLine) {
     for (int key : c.keys) EXPECT_EQ(std::count(seen.begin(), seen.end(), key), 0) << key;
     seen.insert(seen.end(), c.keys.begin(), c.keys.end());
   }
+
+  // Of a screenful at most: 200 keys a line, and how many more. The 94
+  // decodings of one character (no character stands for itself) together
+  // hold every key once.
+  r = run({"--find-key", "--candidates=100", "one.enc"});
+  list = candidates(r.output);
+  ASSERT_EQ(list.size(), 94u);
+  size_t keys = 0;
+  for (const Candidate& c : list) {
+    EXPECT_EQ(c.keys.size(), std::min<size_t>(200, c.keys.size() + c.more));
+    keys += c.keys.size() + c.more;
+  }
+  EXPECT_EQ(keys, 65536u);
+  std::istringstream lines(r.output);
+  for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 80u * 24) << line.substr(0, 80);
+}
+
+// The margin is shown rounded down, so that what it says and the verdict
+// agree: these two texts were found to score 1.4982 and 1.5076.
+TEST_F(FindKey, TheMarginShownAgreesWithTheVerdict) {
+  encode("we left bef\n", -15525, "under.enc", true);
+  RunResult r = run({"--find-key", "under.enc"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console,
+            "tanglenote: The margin is 1.49 (a key stands out from 1.5).\ntanglenote: No key stands out.\n");
+  encode("keep the la\n", -25667, "over.enc", true);
+  r = run({"--find-key", "over.enc"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.console, "tanglenote: The margin is 1.50 (a key stands out from 1.5).\n");
+  EXPECT_EQ(candidates(r.output).at(0).keys, std::vector<int>{-25667});
 }
 
 TEST_F(FindKey, CandidatesSetsHowManyAreListed) {
