@@ -188,6 +188,32 @@ TEST_F(FindKey, KeysThatDecodeAlikeStandOnOneLine) {
   for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 80u * 24) << line.substr(0, 80);
 }
 
+// The sample is the text by the line rules, as it would be decoded: a byte
+// taken back by a backspace is no part of it, and a Ctrl-Z ends it, with
+// the note that more followed; what follows (here, random bytes) is not read.
+TEST_F(FindKey, TheTextBeforeACtrlZIsTheSampleWithItsNote) {
+  encode(kHarbour, 2468, "text.enc", true);
+  std::string coded = dir.read("text.enc"), edited;
+  for (size_t i = 0; i < coded.size(); ++i) {
+    edited += coded[i];
+    if (i % 7 == 3 && coded[i] != '\n') edited += "#\b";  // typed and taken back
+  }
+  std::mt19937 generator(28);
+  std::uniform_int_distribution<int> any(0, 255);
+  edited += '\x1a';
+  for (int i = 0; i < 4000; ++i) edited += static_cast<char>(any(generator));
+  dir.write("edited.enc", edited);
+  RunResult r = run({"--find-key", "edited.enc"});
+  EXPECT_EQ(r.status, 0) << r.console;
+  std::vector<Candidate> list = candidates(r.output);
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(list[0].keys, std::vector<int>{2468});
+  EXPECT_EQ(list[0].start, shown(kHarbour, list[0].start.size()));
+  EXPECT_TRUE(appear_in_order(r.console, {"The margin is ", "tanglenote: Note: the text of edited.enc ended at a "
+                                                            "Ctrl-Z byte; what follows it was not read.\n"}))
+      << r.console;
+}
+
 // The margin is shown rounded down, so that what it says and the verdict
 // agree: these two texts were found to score 1.4982 and 1.5076.
 TEST_F(FindKey, TheMarginShownAgreesWithTheVerdict) {

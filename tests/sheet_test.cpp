@@ -118,8 +118,9 @@ class SheetRuns : public ::testing::Test {
     return run_program(TANGLEWORD_PATH, options);
   }
   // Batch mode's puzzle with that seed, in Unix text, one line for each text line.
-  std::vector<std::string> puzzle_lines(const std::string& seed) {
-    RunResult r = run({"-u", "--seed=" + seed, "in.txt"});
+  std::vector<std::string> puzzle_lines(const std::string& seed) { return puzzle_lines_of(seed, "in.txt"); }
+  std::vector<std::string> puzzle_lines_of(const std::string& seed, const std::string& input) {
+    RunResult r = run({"-u", "--seed=" + seed, input});
     EXPECT_EQ(r.status, 0) << r.console;
     std::vector<std::string> lines = lines_of(r.output), single;
     for (size_t i = 0; i < lines.size(); i += 2) single.push_back(lines[i]);  // LF LF per line end
@@ -361,6 +362,20 @@ TEST_F(SheetRuns, GivingEveryLetterAndOneTooMany) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.console,
             "tangleword: The puzzle holds only 3 different letters, fewer than --give=65539!!  Program aborted.\n");
+}
+
+// A Ctrl-Z ends the text as in batch mode: the line it cuts is kept up to
+// it, and the note says that more of the file followed.
+TEST_F(SheetRuns, TheTextBeforeACtrlZIsKeptWithItsNote) {
+  dir.write("cz.txt", "hello there\x1asecret\n");
+  dir.write("plain.txt", "hello there\n");
+  RunResult r = run({"--sheet", "-s", "42", "cz.txt"});
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.console, "tangleword: Note: the text of cz.txt ended at a Ctrl-Z byte; what follows it was not read.\n");
+  RunResult plain = run({"--sheet", "-s", "42", "plain.txt"});
+  ASSERT_EQ(plain.status, 0) << plain.console;
+  EXPECT_EQ(r.output, plain.output);
+  EXPECT_EQ(parse(r.output).rows, std::vector<std::string>{puzzle_lines_of("42", "plain.txt").at(0)});
 }
 
 TEST_F(SheetRuns, WithoutASeedItIsToldAsInBatchMode) {
