@@ -44,6 +44,8 @@ void abandon(Session& s) {
   s.printer_stream.wait_for_block();  // the job is dropped: no block of it is still being written
   s.output_stream.remove_if_unwritten(s.output_name.c_str());
   s.answer_stream.remove_if_unwritten(s.answer_name.c_str());
+  // The answer key goes with a puzzle of which nothing was written.
+  if (!s.output_stream.handed_any()) s.answer_stream.remove_if_as_left(s.answer_name.c_str());
   if (s.output_stream.is_open() && !s.output_stream.failed()) s.output_stream.close();
 }
 
@@ -138,6 +140,7 @@ void check_not_output(const Session& s, int fd) {
 }
 
 void begin_output(Session& s) {
+  console_check_signal();  // a run being ended empties nothing
   if (!s.output_to_file) return;
   if (!s.output_stream.truncate())
     fail_run(message::kCannotWrite, s.output_name, reason(s.output_stream.error()));

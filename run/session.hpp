@@ -67,8 +67,9 @@ std::string abort_message(const Session& s, const RunFailure& failure);
 [[noreturn]] void abort_run(const RunFailure& failure);
 // What an abort does to the streams: the output file keeps what it was
 // handed and is closed, or is removed when the run made it and wrote
-// nothing to it, and so is the answer key; the printer's job is never
-// handed over, or its hand-over is stopped. The abort hook does this for
+// nothing to it; the answer key the run made is removed when nothing of
+// the result was written, if it is still as the run left it; the printer's
+// job is never handed over, or its hand-over is stopped. The abort hook does this for
 // the active session.
 void abandon(Session& s);
 // Reports the stream's failure, naming it; a closed pipe on standard output

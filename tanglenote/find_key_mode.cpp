@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -19,6 +21,9 @@
 namespace {
 
 constexpr size_t kShownCharacters = 56;  // of a decoding: a line of 80 with one key and its score
+// Keys of one decoding listed on its line: at seven columns a key at most,
+// with the score and the decoding within a screen of 80 x 24.
+constexpr size_t kShownKeys = 200;
 
 // The start of a decoding on one line: each run of line ends as one blank.
 std::string start_of(std::string_view decoding) {
@@ -41,13 +46,15 @@ std::string start_of(std::string_view decoding) {
 }
 
 // KEYS, SCORE and the start of the decoding, apart by tabs; KEYS ascending and
-// apart by commas. The decoding holds no tab.
+// apart by commas, the first kShownKeys and how many more. The decoding holds no tab.
 std::string candidate_line(const KeyCandidate& candidate) {
   std::string line;
-  for (int16_t key : candidate.keys) {
+  for (size_t i = 0; i < candidate.keys.size() && i < kShownKeys; ++i) {
     if (!line.empty()) line += ',';
-    line += std::to_string(key);
+    line += std::to_string(candidate.keys[i]);
   }
+  if (candidate.keys.size() > kShownKeys)
+    line += filled(message::kMoreKeys, {std::to_string(candidate.keys.size() - kShownKeys)});
   char score[32];
   std::snprintf(score, sizeof score, "\t%.3f\t", candidate.score);
   return line + score + start_of(candidate.decoding) + '\n';
@@ -70,8 +77,12 @@ void run_find_key(const Program&, const CommandLine& line, Session& s) {
   for (const KeyCandidate& candidate : search.candidates) write_result(s, candidate_line(candidate));
   finish_outputs(s);
 
+  // In hundredths rounded down, so that a margin shown as 1.50 stands out
+  // and one just under it is not shown as 1.50.
+  double hundredths = std::floor(search.margin * 100);
+  if (!stands_out(search)) hundredths = std::min(hundredths, std::ceil(kClearMargin * 100) - 1);
   char margin[96];
-  std::snprintf(margin, sizeof margin, message::kKeyMargin, search.margin, kClearMargin);
+  std::snprintf(margin, sizeof margin, message::kKeyMargin, hundredths / 100, kClearMargin);
   print_formatted("%s\n", margin);
   if (!stands_out(search)) {
     print_end_notes(s);

@@ -286,6 +286,9 @@ TEST_P(Batch, NamesInMessagesAreShownSafely) {
       {"csi\xc2\x9b" "2J", "csi\\xc2\\x9b2J"},
       {"csi\x9b" "2J\xff", "csi\\x9b2J\\xff"},
       {"caf\xc3\xa9", "caf\xc3\xa9"},
+      // A right-to-left override would show "txt.exe" as "exe.txt".
+      {"txt.\xe2\x80\xae" "exe", "txt.\\xe2\\x80\\xaeexe"},
+      {"\xe2\x81\xa7" "isolated\xe2\x81\xa9", "\\xe2\\x81\\xa7isolated\\xe2\\x81\\xa9"},
   };
   for (const Case& c : cases) {
     RunResult r = coded({c.name, "out"});

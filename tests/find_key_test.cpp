@@ -40,7 +40,8 @@ const std::string kMeeting =
 
 // One candidate line: keys, score, start of the decoding, apart by tabs.
 struct Candidate {
-  std::vector<int> keys;
+  std::vector<int> keys;  // those listed
+  size_t more = 0;        // the keys not listed, as "and N more" tells
   double score = 0;
   std::string start;
 };
@@ -53,7 +54,13 @@ std::vector<Candidate> candidates(const std::string& output) {
     size_t tab1 = line.find('\t'), tab2 = line.find('\t', tab1 + 1);
     EXPECT_NE(tab2, std::string::npos) << line;
     if (tab2 == std::string::npos) continue;
-    std::istringstream keys(line.substr(0, tab1));
+    std::string field = line.substr(0, tab1);
+    if (size_t more = field.find(" and "); more != std::string::npos) {
+      EXPECT_EQ(field.substr(field.size() - 5), " more") << field;
+      c.more = std::stoul(field.substr(more + 5));
+      field.resize(more);
+    }
+    std::istringstream keys(field);
     for (std::string key; std::getline(keys, key, ',');) c.keys.push_back(std::stoi(key));
     c.score = std::stod(line.substr(tab1 + 1, tab2 - tab1 - 1));
     c.start = line.substr(tab2 + 1);
@@ -164,6 +171,62 @@ TEST_F(FindKey, KeysThatDecodeAlikeStandOnOneLine) {
     for (int key : c.keys) EXPECT_EQ(std::count(seen.begin(), seen.end(), key), 0) << key;
     seen.insert(seen.end(), c.keys.begin(), c.keys.end());
   }
+
+  // Of a screenful at most: 200 keys a line, and how many more. The 94
+  // decodings of one character (no character stands for itself) together
+  // hold every key once.
+  r = run({"--find-key", "--candidates=100", "one.enc"});
+  list = candidates(r.output);
+  ASSERT_EQ(list.size(), 94u);
+  size_t keys = 0;
+  for (const Candidate& c : list) {
+    EXPECT_EQ(c.keys.size(), std::min<size_t>(200, c.keys.size() + c.more));
+    keys += c.keys.size() + c.more;
+  }
+  EXPECT_EQ(keys, 65536u);
+  std::istringstream lines(r.output);
+  for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 80u * 24) << line.substr(0, 80);
+}
+
+// The sample is the text by the line rules, as it would be decoded: a byte
+// taken back by a backspace is no part of it, and a Ctrl-Z ends it, with
+// the note that more followed; what follows (here, random bytes) is not read.
+TEST_F(FindKey, TheTextBeforeACtrlZIsTheSampleWithItsNote) {
+  encode(kHarbour, 2468, "text.enc", true);
+  std::string coded = dir.read("text.enc"), edited;
+  for (size_t i = 0; i < coded.size(); ++i) {
+    edited += coded[i];
+    if (i % 7 == 3 && coded[i] != '\n') edited += "#\b";  // typed and taken back
+  }
+  std::mt19937 generator(28);
+  std::uniform_int_distribution<int> any(0, 255);
+  edited += '\x1a';
+  for (int i = 0; i < 4000; ++i) edited += static_cast<char>(any(generator));
+  dir.write("edited.enc", edited);
+  RunResult r = run({"--find-key", "edited.enc"});
+  EXPECT_EQ(r.status, 0) << r.console;
+  std::vector<Candidate> list = candidates(r.output);
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(list[0].keys, std::vector<int>{2468});
+  EXPECT_EQ(list[0].start, shown(kHarbour, list[0].start.size()));
+  EXPECT_TRUE(appear_in_order(r.console, {"The margin is ", "tanglenote: Note: the text of edited.enc ended at a "
+                                                            "Ctrl-Z byte; what follows it was not read.\n"}))
+      << r.console;
+}
+
+// The margin is shown rounded down, so that what it says and the verdict
+// agree: these two texts were found to score 1.4982 and 1.5076.
+TEST_F(FindKey, TheMarginShownAgreesWithTheVerdict) {
+  encode("we left bef\n", -15525, "under.enc", true);
+  RunResult r = run({"--find-key", "under.enc"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console,
+            "tanglenote: The margin is 1.49 (a key stands out from 1.5).\ntanglenote: No key stands out.\n");
+  encode("keep the la\n", -25667, "over.enc", true);
+  r = run({"--find-key", "over.enc"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.console, "tanglenote: The margin is 1.50 (a key stands out from 1.5).\n");
+  EXPECT_EQ(candidates(r.output).at(0).keys, std::vector<int>{-25667});
 }
 
 TEST_F(FindKey, CandidatesSetsHowManyAreListed) {

@@ -366,4 +366,24 @@ TEST_F(Play, CommandLinesThatCannotRunAndNoTerminal) {
   EXPECT_TRUE(s.wait_for("tangleword: Cannot open missing.txt!!  Program aborted.", 0)) << s.screen();
 }
 
+// A Ctrl-Z ends the text as in batch mode: the line it cuts is played up
+// to it, and once the screen is left the note says that more followed.
+TEST(PlayText, TheTextBeforeACtrlZIsPlayedWithItsNote) {
+  TempDir dir;
+  dir.write("plain.txt", "Hello there\r\n");
+  Puzzle puzzle = make_puzzle(dir, "plain.txt");
+  ASSERT_EQ(puzzle.lines.size(), 1u);
+  dir.write("cz.txt", "Hello there\x1a" "Secret words\r\n");
+  PtyOptions o{{"--play", "-s", kSeed, "cz.txt"}, dir.path()};
+  PtySession s(TANGLEWORD_PATH, o);
+  ASSERT_TRUE(s.wait_for(puzzle.lines[0])) << s.screen();
+  s.type(puzzle.right_keys());
+  ASSERT_TRUE(s.wait_for("Solved", 24)) << s.screen();
+  s.type("x");
+  EXPECT_EQ(s.wait_exit(), 0) << s.screen();
+  EXPECT_TRUE(appear_in_order(s.output(), {"\033[?1049l", "Note: the text of cz.txt ended at a Ctrl-Z byte; "
+                                                           "what follows it was not read."}))
+      << s.output();
+}
+
 }  // namespace

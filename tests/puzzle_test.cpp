@@ -143,63 +143,151 @@ TEST(PuzzleLayout, RowsFitTheWidthLoseNothingAndBreakOnlyWhenFull) {
 }
 
 TEST(Sheet, WritingLinesHoldTheGivenLettersThenTheCount) {
-  const std::vector<std::string> puzzle = {"ABC DEFG, HIJ KLMNOP QR", "", "A-B", "A\x01" "A\tK"};
+  // The first paragraph has a line wider than 20: refilled. The second fits: kept.
+  const std::string puzzle = "ABC DEFG, HIJ KLMNOP QR\n\nA-B\nA\x01" "A\tK   \n";
   LetterTable given{};
   given['A' - 'A'] = 'T';
   given['K' - 'A'] = 'S';
   const std::string expected =
       "ABC DEFG, HIJ KLMNOP\n"
-      "T             S\n"
-      "QR\n"
+      "T__ ____  ___ S_____\n"
       "\n"
+      "QR\n"
+      "__\n"
       "\n"
       "\n"
       "A-B\n"
-      "T\n"
+      "T _\n"
+      "\n"
       "A^AA K\n"
       "T  T S\n"
       "\n"
-      "  A  B  C  D  E  F  G  H  I  J  K  L  M  N  O  P  Q  R  S  T  U  V  W  X  Y  Z\n"
-      "  4  2  1  1  1  1  1  1  1  1  2  1  1  1  1  1  1  1\n";
+      "  A  B  C  D  E  F  G  H  I  J  K  L  M\n"
+      "  4  2  1  1  1  1  1  1  1  1  2  1  1\n"
+      "  T  _  _  _  _  _  _  _  _  _  S  _  _\n"
+      "\n"
+      "  N  O  P  Q  R  S  T  U  V  W  X  Y  Z\n"
+      "  1  1  1  1  1\n"
+      "  _  _  _  _  _  _  _  _  _  _  _  _  _\n";
   EXPECT_EQ(format_sheet(puzzle, 20, given), expected);
+  EXPECT_EQ(format_sheet("", 20, {}).substr(0, 2), "\n ") << "the count after an empty line";
 }
 
-// The count row parsed cell by cell against the letters counted here.
-void expect_count_rows(const std::string& rows, const std::string& puzzle_text, size_t cell) {
-  std::vector<std::string> lines = lines_of(rows);
-  ASSERT_EQ(lines.size(), 2u);
-  ASSERT_EQ(lines[0].size(), 26 * cell);
-  for (size_t i = 0; i < 26; ++i) {
-    char letter = static_cast<char>('A' + i);
-    EXPECT_EQ(lines[0].substr(i * cell, cell), std::string(cell - 1, ' ') + letter);
-    auto n = std::count(puzzle_text.begin(), puzzle_text.end(), letter);
-    std::string shown = lines[1].size() > i * cell ? lines[1].substr(i * cell, cell) : "";
-    std::string expected = n == 0 ? "" : std::to_string(n);
-    shown.erase(0, shown.find_first_not_of(' ') == std::string::npos ? shown.size()
-                                                                      : shown.find_first_not_of(' '));
-    EXPECT_EQ(shown, expected) << letter;
+TEST(Sheet, ParagraphsRefilledAsAWholeVerseKeptIndentationKept) {
+  const std::string puzzle =
+      "   ONE TWO THREE FOUR FIVE SIX SEVEN EIGHT NINE TEN ELEVEN\n"  // 58 columns
+      "TWELVE\n"
+      "THIRTEEN    FOURTEEN.\n"
+      " \t \n"
+      "SHORT LINES   STAY\n"
+      "  AS THEY ARE\n";
+  const std::vector<std::string> rows = lines_of(format_sheet(puzzle, 30, {}));
+  const std::vector<std::string> expected = {
+      "   ONE TWO THREE FOUR FIVE SIX", "   ___ ___ _____ ____ ____ ___", "",
+      "SEVEN EIGHT NINE TEN ELEVEN",   "_____ _____ ____ ___ ______", "",
+      "TWELVE THIRTEEN FOURTEEN.",     "______ ________ ________", "",
+      "",
+      "SHORT LINES   STAY",            "_____ _____   ____", "",
+      "  AS THEY ARE",                 "  __ ____ ___", "",
+  };
+  ASSERT_GE(rows.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + static_cast<long>(expected.size())), expected);
+}
+
+// A made-up paragraph with a line wider than any width: every row within
+// the width, each broken only where the next word would not fit, the words
+// in order, a mark under each letter and nothing else, the count within
+// the page.
+TEST(Sheet, RefilledRowsFitBreakOnlyWhenFullAndLoseNothing) {
+  for (uint32_t seed : {1u, 7u, 123u, 2024u}) {
+    std::string puzzle;
+    size_t longest = 0;
+    for (const std::string& line : made_up_text(seed)) {
+      if (line.empty()) continue;  // one paragraph
+      (puzzle += line) += '\n';
+      longest = std::max(longest, line.size());
+    }
+    ASSERT_GT(longest, 200u);
+    for (int width : {20, 31, 64, 200}) {
+      std::vector<std::string> lines = lines_of(format_sheet(puzzle, width, {}));
+      std::string kept, previous;
+      size_t i = 0;
+      auto count_starts = [](const std::string& line) {  // "A", blanks, "B": the count's letters
+        size_t a = line.find_first_not_of(' ');
+        return a != std::string::npos && line[a] == 'A' && a + 1 < line.size() && line[a + 1] == ' ' &&
+               line.find_first_not_of(' ', a + 1) == line.find('B');
+      };
+      for (; i + 2 < lines.size() && !count_starts(lines[i]); i += 3) {
+        const std::string& row = lines[i];
+        const std::string& writing = lines[i + 1];
+        ASSERT_EQ(lines[i + 2], "") << "an empty line after each pair";
+        ASSERT_FALSE(row.empty());
+        ASSERT_LE(row.size(), static_cast<size_t>(width)) << row;
+        ASSERT_NE(row.back(), ' ');
+        ASSERT_EQ(row.find("  "), std::string::npos) << "refilled: one blank apart";
+        std::string marks = row;
+        for (char& c : marks) c = c == ' ' ? ' ' : '_';
+        ASSERT_EQ(writing, marks);
+        if (!previous.empty()) {
+          size_t first_word = std::min(row.find(' '), row.size());
+          ASSERT_GT(previous.size() + 1 + first_word, static_cast<size_t>(width)) << "it fitted above: " << row;
+        }
+        previous = row;
+        kept += row + ' ';
+      }
+      for (; i < lines.size(); ++i) ASSERT_LE(lines[i].size(), static_cast<size_t>(std::max(width, 40)));
+      std::string all = puzzle;
+      std::erase(all, ' '), std::erase(all, '\n'), std::erase(kept, ' ');
+      ASSERT_EQ(kept, all) << "seed " << seed << " width " << width;
+    }
   }
-  EXPECT_TRUE(lines[1].empty() || lines[1].back() != ' ');
 }
 
-TEST(Sheet, LetterCountMatchesTheLettersInThePuzzle) {
-  std::vector<std::string> puzzle = made_up_text(99);
-  puzzle.resize(2);
-  puzzle.push_back("QQQ, Q! ?");  // punctuation is not counted
-  std::string all;
-  for (const std::string& line : puzzle) all += line;
+// The count parsed cell by cell against the letters counted here: its rows
+// of letters, counts and key marks, the cells cell columns wide.
+void expect_count_rows(const std::string& rows, const std::string& puzzle_text, size_t cell,
+                       size_t per_row, int columns) {
+  std::vector<std::string> lines = lines_of(rows);
+  size_t row_count = (26 + per_row - 1) / per_row;
+  ASSERT_EQ(lines.size(), 4 * row_count - 1) << rows;
+  for (size_t i = 0; i < 26; ++i) {
+    size_t block = 4 * (i / per_row), at = (i % per_row) * cell;
+    if (i % per_row == 0 && block > 0) {
+      EXPECT_EQ(lines[block - 1], "");
+    }
+    const std::string &letters = lines[block], &numbers = lines[block + 1], &key = lines[block + 2];
+    ASSERT_LE(letters.size(), static_cast<size_t>(columns));
+    char letter = static_cast<char>('A' + i);
+    EXPECT_EQ(letters.substr(at, cell), std::string(cell - 1, ' ') + letter);
+    EXPECT_EQ(key.substr(at, cell), std::string(cell - 1, ' ') + '_');
+    auto n = std::count(puzzle_text.begin(), puzzle_text.end(), letter);
+    std::string shown = numbers.size() > at ? numbers.substr(at, cell) : "";
+    shown.erase(0, std::min(shown.find_first_not_of(' '), shown.size()));
+    EXPECT_EQ(shown, n == 0 ? "" : std::to_string(n)) << letter;
+    EXPECT_TRUE(numbers.empty() || numbers.back() != ' ');
+  }
+}
+
+TEST(Sheet, LetterCountMatchesTheLettersInThePuzzleWithinThePage) {
+  std::vector<std::string> lines = made_up_text(99);
+  std::string puzzle = lines[0] + '\n' + lines[1] + "\nQQQ, Q! ?\n";  // punctuation is not counted
   LetterCounts counts = count_letters(puzzle);
   ASSERT_LT(*std::max_element(counts.begin(), counts.end()), 100u) << "fixture meant for three columns";
-  std::string sheet = format_sheet(puzzle, 64, {});
-  size_t count_start = sheet.rfind("\n\n") + 2;
-  expect_count_rows(sheet.substr(count_start), all, 3);
-  EXPECT_EQ(sheet.find("  A  B  C"), count_start) << "the letter row is 78 columns";
-
-  // Cells widen together, keeping a blank before every count.
+  for (auto [width, per_row] : {std::pair{64, 13}, {78, 26}, {200, 26}, {20, 13}}) {
+    std::string sheet = format_sheet(puzzle, width, {});
+    size_t count_start = sheet.find("  A  B  C");
+    ASSERT_NE(count_start, std::string::npos);
+    EXPECT_EQ(sheet.substr(count_start - 2, 2), "\n\n");
+    expect_count_rows(sheet.substr(count_start), puzzle, 3, static_cast<size_t>(per_row), std::max(width, 40));
+  }
+  // Cells widen together, keeping a blank before every count, in as many rows as they need.
   std::string many = std::string(1234, 'E') + std::string(100, 'A') + "Z";
-  expect_count_rows(format_letter_count(count_letters(std::vector<std::string>{many})), many, 5);
+  expect_count_rows(format_letter_count(count_letters(many), {}, 200), many, 5, 26, 200);
+  expect_count_rows(format_letter_count(count_letters(many), {}, 64), many, 5, 9, 64);
+  expect_count_rows(format_letter_count(count_letters(many), {}, 40), many, 5, 7, 40);
   std::string hundreds = std::string(100, 'A') + std::string(999, 'B');
-  expect_count_rows(format_letter_count(count_letters(std::vector<std::string>{hundreds})), hundreds, 4);
+  expect_count_rows(format_letter_count(count_letters(hundreds), {}, 64), hundreds, 4, 13, 64);
+  expect_count_rows(format_letter_count(count_letters(hundreds), {}, 40), hundreds, 4, 9, 40);
 }
 
 TEST(Sheet, GivenLettersStandUnderEveryOccurrenceOfTheirCipherLetter) {
@@ -210,28 +298,40 @@ TEST(Sheet, GivenLettersStandUnderEveryOccurrenceOfTheirCipherLetter) {
   LetterMap letter_map{};
   build_letter_map(rng, letter_map);
   std::vector<std::string> puzzle;
-  for (const std::string& line : plain) translate_letters(letter_map, line, puzzle.emplace_back());
+  std::string text;
+  for (const std::string& line : plain) {
+    translate_letters(letter_map, line, puzzle.emplace_back());
+    (text += puzzle.back()) += '\n';
+  }
   LetterTable given = draw_given_letters(rng, letter_map, count_letters(puzzle), 6);
 
-  // Lines shorter than the width: a column is a byte of the line.
-  std::vector<std::string> sheet = lines_of(format_sheet(puzzle, 64, given));
+  // Lines shorter than the width: kept, a column is a byte of the line.
+  std::vector<std::string> sheet = lines_of(format_sheet(text, 64, given));
   std::set<char> shown;
   for (size_t line = 0; line < puzzle.size(); ++line) {
-    EXPECT_EQ(sheet[2 * line], puzzle[line]);
-    const std::string& writing = sheet[2 * line + 1];
+    EXPECT_EQ(sheet[3 * line], puzzle[line]);
+    const std::string& writing = sheet[3 * line + 1];
+    EXPECT_EQ(sheet[3 * line + 2], "");
     for (size_t c = 0; c < puzzle[line].size(); ++c) {
       char cipher = puzzle[line][c];
-      bool is_given = cipher >= 'A' && cipher <= 'Z' && given[static_cast<size_t>(cipher - 'A')] != 0;
+      bool letter = cipher >= 'A' && cipher <= 'Z';
+      bool is_given = letter && given[static_cast<size_t>(cipher - 'A')] != 0;
       char under = c < writing.size() ? writing[c] : ' ';
       if (is_given) {
         EXPECT_EQ(under, std::toupper(static_cast<unsigned char>(plain[line][c]))) << line << ":" << c;
         shown.insert(cipher);
       } else {
-        EXPECT_EQ(under, ' ') << line << ":" << c;
+        EXPECT_EQ(under, letter ? '_' : ' ') << line << ":" << c;
       }
     }
   }
   EXPECT_EQ(shown.size(), 6u);
+  // The key row holds the given letters in their cells.
+  std::string key_rows;
+  for (size_t i = sheet.size() - 5; i < sheet.size(); i += 4) key_rows += sheet[i];
+  ASSERT_EQ(key_rows.size(), 78u);
+  for (size_t i = 0; i < 26; ++i)
+    EXPECT_EQ(key_rows[3 * i + 2], given[i] != 0 ? given[i] : '_') << static_cast<char>('A' + i);
 }
 
 TEST(Sheet, GiveDrawsDistinctLettersOfThePuzzleTheSameForTheSameSeed) {

@@ -85,6 +85,13 @@ TEST(Render, NamesShownSafely) {
       {"surrogate\xed\xa0\x80", "surrogate\\xed\\xa0\\x80"},
       {"cut\xe2\x82", "cut\\xe2\\x82"},
       {"beyond\xf4\x90\x80\x80", "beyond\\xf4\\x90\\x80\\x80"},
+      // Direction controls, which reorder what is read: U+202A, U+202E, U+2066, U+2069.
+      {"lre\xe2\x80\xaa" "x", "lre\\xe2\\x80\\xaax"},
+      {"txt.\xe2\x80\xae" "exe", "txt.\\xe2\\x80\\xaeexe"},
+      {"lri\xe2\x81\xa6" "x", "lri\\xe2\\x81\\xa6x"},
+      {"pdi\xe2\x81\xa9", "pdi\\xe2\\x81\\xa9"},
+      // Their neighbours U+202F (a narrow no-break space) and U+2070 (a superscript zero) stay.
+      {"\xe2\x80\xaf\xe2\x81\xb0", "\xe2\x80\xaf\xe2\x81\xb0"},
   };
   for (const Case& c : cases) EXPECT_EQ(shown_safely(c.name), c.shown) << c.shown;
 }

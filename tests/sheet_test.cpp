@@ -23,6 +23,13 @@ const std::string kText =
     "Tabs\tstay blanks; an extraordinarily-long-compound-word-to-break stands alone.\r\n"
     "Zebras quietly jog past vexed wharf kings.\r\n";
 
+size_t words_of(const std::string& text) {
+  std::istringstream in(text);
+  size_t n = 0;
+  for (std::string word; in >> word;) ++n;
+  return n;
+}
+
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -30,27 +37,66 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-// A sheet taken apart: each puzzle row with its writing line, and the count.
+// A sheet taken apart: each puzzle row with its writing line, where the
+// paragraph breaks stand, and the count's rows of letters, counts and key.
 struct Sheet {
   std::vector<std::string> rows;
   std::vector<std::string> writing;
-  std::string letters;  // the count's two rows
-  std::string counts;
+  std::vector<size_t> breaks;  // an empty line of the text stands before rows[i]
+  std::vector<std::string> letters, counts, key;  // the count, a row of cells each
+  std::string letters_joined, counts_joined, key_joined;  // the rows of cells side by side
+  std::vector<std::string> lines;  // every line of the sheet
 };
+
+// "A", blanks, "B" (or "N" after the first 13 ...): a row of the count's letters,
+// single capitals in order.
+bool is_letters_row(const std::string& line, char first) {
+  std::istringstream in(line);
+  std::string token;
+  char expected = first;
+  for (; in >> token; ++expected)
+    if (token.size() != 1 || token[0] != expected) return false;
+  return expected > first + 1;
+}
 
 Sheet parse(const std::string& text) {
   Sheet sheet;
   std::vector<std::string> lines = lines_of(text);
-  EXPECT_GE(lines.size(), 3u);
-  if (lines.size() < 3) return sheet;
-  sheet.counts = lines.back();
-  sheet.letters = lines[lines.size() - 2];
-  EXPECT_EQ(lines[lines.size() - 3], "");
-  EXPECT_EQ((lines.size() - 3) % 2, 0u) << text;
-  for (size_t i = 0; i + 1 < lines.size() - 3; i += 2) {
+  sheet.lines = lines;
+  size_t i = 0;
+  while (i < lines.size() && !is_letters_row(lines[i], 'A')) {
+    if (lines[i].empty()) {
+      sheet.breaks.push_back(sheet.rows.size());
+      ++i;
+      continue;
+    }
+    EXPECT_LT(i + 2, lines.size()) << text;
+    if (i + 2 >= lines.size()) return sheet;
     sheet.rows.push_back(lines[i]);
     sheet.writing.push_back(lines[i + 1]);
+    EXPECT_EQ(lines[i + 2], "") << "an empty line after each pair:\n" << text;
+    i += 3;
   }
+  EXPECT_TRUE(i > 0 && lines[i - 1].empty()) << "an empty line before the count:\n" << text;
+  char next = 'A';
+  while (i + 2 < lines.size() && is_letters_row(lines[i], next)) {
+    sheet.letters.push_back(lines[i]);
+    sheet.counts.push_back(lines[i + 1]);
+    sheet.key.push_back(lines[i + 2]);
+    next = static_cast<char>(next + words_of(lines[i]));
+    i += 3;
+    if (i < lines.size() && lines[i].empty() && next <= 'Z') ++i;
+  }
+  EXPECT_EQ(next, 'Z' + 1) << "every letter counted:\n" << text;
+  EXPECT_EQ(i, lines.size()) << "nothing after the count:\n" << text;
+  // Side by side, each row's cells padded to the row's full width.
+  for (size_t r = 0; r < sheet.letters.size(); ++r) {
+    size_t width = sheet.letters[r].size();
+    sheet.letters_joined += sheet.letters[r];
+    sheet.counts_joined += sheet.counts[r] + std::string(width - std::min(width, sheet.counts[r].size()), ' ');
+    sheet.key_joined += sheet.key[r];
+  }
+  while (!sheet.counts_joined.empty() && sheet.counts_joined.back() == ' ') sheet.counts_joined.pop_back();
   return sheet;
 }
 
@@ -72,8 +118,9 @@ class SheetRuns : public ::testing::Test {
     return run_program(TANGLEWORD_PATH, options);
   }
   // Batch mode's puzzle with that seed, in Unix text, one line for each text line.
-  std::vector<std::string> puzzle_lines(const std::string& seed) {
-    RunResult r = run({"-u", "--seed=" + seed, "in.txt"});
+  std::vector<std::string> puzzle_lines(const std::string& seed) { return puzzle_lines_of(seed, "in.txt"); }
+  std::vector<std::string> puzzle_lines_of(const std::string& seed, const std::string& input) {
+    RunResult r = run({"-u", "--seed=" + seed, input});
     EXPECT_EQ(r.status, 0) << r.console;
     std::vector<std::string> lines = lines_of(r.output), single;
     for (size_t i = 0; i < lines.size(); i += 2) single.push_back(lines[i]);  // LF LF per line end
@@ -81,6 +128,21 @@ class SheetRuns : public ::testing::Test {
   }
   TempDir dir;
 };
+
+// What a run with no letter given writes under a row: a mark under each letter.
+std::string marks_under(const std::string& row) {
+  std::string marks;
+  for (char c : row) marks += c >= 'A' && c <= 'Z' ? '_' : ' ';
+  while (!marks.empty() && marks.back() == ' ') marks.pop_back();
+  return marks;
+}
+
+// No line of the sheet wider than the width, or 40 for the count.
+void expect_within_page(const Sheet& sheet, int width) {
+  for (const std::string& row : sheet.rows) EXPECT_LE(row.size(), static_cast<size_t>(width)) << row;
+  for (const std::string& line : sheet.lines)
+    EXPECT_LE(line.size(), static_cast<size_t>(std::max(width, 40))) << "-w " << width << ": " << line;
+}
 
 TEST_F(SheetRuns, EachRowFitsTheWidthAndTheWordsAreBatchModesPuzzle) {
   std::vector<std::string> puzzle = puzzle_lines("77");
@@ -97,17 +159,20 @@ TEST_F(SheetRuns, EachRowFitsTheWidthAndTheWordsAreBatchModesPuzzle) {
     EXPECT_EQ(text.find('\t'), std::string::npos);
     EXPECT_EQ(text.find('\x1a'), std::string::npos);
     Sheet sheet = parse(text);
+    expect_within_page(sheet, width);
     std::string joined;
     for (size_t i = 0; i < sheet.rows.size(); ++i) {
-      EXPECT_LE(sheet.rows[i].size(), static_cast<size_t>(width)) << sheet.rows[i];
-      EXPECT_EQ(sheet.writing[i], "") << "nothing given, nothing written";
+      EXPECT_EQ(sheet.writing[i], marks_under(sheet.rows[i])) << "nothing given: a mark under each letter";
       joined += sheet.rows[i] + ' ';
     }
     // Every word of the puzzle is there, in order; only the longest is broken.
     std::vector<std::string> expected = words(expected_words), got = words(joined);
     if (width >= 64) {
       EXPECT_EQ(got, expected) << width;
-      EXPECT_EQ(sheet.rows.size(), width == 200 ? 4u : 5u);
+      // The first line (64 columns) fits and is kept; the second paragraph,
+      // of 78 and 42 columns, is refilled into two rows, with no orphan.
+      EXPECT_EQ(sheet.rows[0], puzzle[0]);
+      EXPECT_EQ(sheet.rows.size(), 3u);
     } else {
       std::string all_expected, all_got;
       for (auto& w : expected) all_expected += w;
@@ -121,44 +186,114 @@ TEST_F(SheetRuns, EachRowFitsTheWidthAndTheWordsAreBatchModesPuzzle) {
         EXPECT_NE(longest.find(word), std::string::npos) << word << " broken at width " << width;
       }
     }
-    // The empty text line stays a row of its own.
-    EXPECT_NE(std::find(sheet.rows.begin(), sheet.rows.end(), ""), sheet.rows.end());
+    // The empty text line stays: the paragraphs apart by an empty line.
+    EXPECT_EQ(sheet.breaks.size(), 1u) << text;
   }
 }
 
-TEST_F(SheetRuns, TheLetterCountIsThePuzzlesInCellsOfThree) {
+// An ordinary quotation, lines of about 70 columns: at the default width
+// the paragraph is refilled, every row as full as the next word allows (no
+// word left alone on a row), one blank between words; the verse under it,
+// all of whose lines fit, keeps its lines as they stand, indentation too.
+TEST_F(SheetRuns, LongLinesRefilledWithNoOrphanVerseKeptLineForLine) {
+  const std::string prose =
+      "It was the best of times, it was the worst of times, it was the age of\n"
+      "wisdom, it was the age of foolishness, it was the epoch of belief, it was\n"
+      "the epoch of incredulity, it was the season of Light, it was the season\n"
+      "of Darkness.\n";
+  const std::vector<std::string> verse = {"  Roses are red,", "  violets are blue;", "sugar is  sweet,",
+                                          "    and so are you."};
+  std::string text = prose + "\n";
+  for (const std::string& line : verse) text += line + "\n";
+  dir.write("quote.txt", text);
+  RunResult r = run({"--sheet", "-s", "8", "quote.txt"});
+  ASSERT_EQ(r.status, 0) << r.console;
+  Sheet sheet = parse(r.output);
+  expect_within_page(sheet, 64);
+  ASSERT_EQ(sheet.breaks, std::vector<size_t>{sheet.rows.size() - verse.size()}) << r.output;
+  size_t prose_rows = sheet.breaks[0];
+  std::string prose_joined;
+  for (size_t i = 0; i < prose_rows; ++i) {
+    const std::string& row = sheet.rows[i];
+    EXPECT_EQ(row.find("  "), std::string::npos) << row;
+    EXPECT_EQ(sheet.writing[i], marks_under(row));
+    if (i + 1 < prose_rows) {
+      size_t next_word = std::min(sheet.rows[i + 1].find(' '), sheet.rows[i + 1].size());
+      EXPECT_GT(row.size() + 1 + next_word, 64u) << "the next word would have fitted: " << row;
+    }
+    prose_joined += row + ' ';
+  }
+  std::string plain_joined;
+  for (char c : prose) plain_joined += c == '\n' ? ' ' : c;
+  EXPECT_EQ(words(prose_joined).size(), words(plain_joined).size());
+  EXPECT_EQ(prose_joined.size(), plain_joined.size()) << "the same words, a blank apart";
+  for (size_t i = 0; i < verse.size(); ++i) {
+    const std::string& row = sheet.rows[prose_rows + i];
+    ASSERT_EQ(row.size(), verse[i].size());
+    for (size_t c = 0; c < row.size(); ++c)
+      EXPECT_EQ(row[c] == ' ', verse[i][c] == ' ') << "kept as it stands: " << row;
+  }
+}
+
+TEST_F(SheetRuns, TheLetterCountIsThePuzzlesInCellsOfThreeWithARowForTheKey) {
   std::vector<std::string> puzzle = puzzle_lines("5");
   std::array<int, 26> counted{};
   for (const std::string& line : puzzle)
     for (char c : line)
       if (c >= 'A' && c <= 'Z') ++counted[static_cast<size_t>(c - 'A')];
-  RunResult r = run({"--sheet", "-s", "5", "in.txt"});
-  ASSERT_EQ(r.status, 0) << r.console;
-  Sheet sheet = parse(r.output);
-  EXPECT_EQ(sheet.letters, "  A  B  C  D  E  F  G  H  I  J  K  L  M  N  O  P  Q  R  S  T  U  V  W  X  Y  Z");
   std::string expected;
   for (int n : counted) {
     std::string cell = n == 0 ? "" : std::to_string(n);
     expected += std::string(3 - cell.size(), ' ') + cell;
   }
   while (!expected.empty() && expected.back() == ' ') expected.pop_back();
-  EXPECT_EQ(sheet.counts, expected);
+  const std::string all_letters = "  A  B  C  D  E  F  G  H  I  J  K  L  M  N  O  P  Q  R  S  T  U  V  W  X  Y  Z";
+  // 78 columns: at the default width of 64 the count takes two rows of 13.
+  for (auto [width, rows] : {std::pair{"64", 2u}, {"78", 1u}, {"20", 2u}}) {
+    RunResult r = run({"--sheet", "-s", "5", "-w", width, "in.txt"});
+    ASSERT_EQ(r.status, 0) << r.console;
+    Sheet sheet = parse(r.output);
+    EXPECT_EQ(sheet.letters.size(), rows) << r.output;
+    EXPECT_EQ(sheet.letters_joined, all_letters);
+    EXPECT_EQ(sheet.counts_joined, expected);
+    std::string key;
+    for (int i = 0; i < 26; ++i) key += "  _";
+    EXPECT_EQ(sheet.key_joined, key);
+  }
 }
 
-TEST_F(SheetRuns, CountsOfFourDigitsWidenEveryCell) {
-  dir.write("many.txt", std::string(1234, 'e') + " q\n");
+TEST_F(SheetRuns, CountsOfThreeAndFourDigitsWidenEveryCellWithinThePage) {
+  dir.write("many.txt", std::string(1234, 'e') + " q " + std::string(321, 'z') + "\n");
   RunResult r = run({"--sheet", "-s", "5", "-w", "200", "many.txt"});
   ASSERT_EQ(r.status, 0) << r.console;
   Sheet sheet = parse(r.output);
-  ASSERT_EQ(sheet.letters.size(), 26u * 5);
-  EXPECT_EQ(sheet.letters.substr(0, 10), "    A    B");
-  // Two letters stand: 1234 and 1 under their cipher letters, each at its cell's right.
-  std::vector<std::string> counts = words(sheet.counts);
+  ASSERT_EQ(sheet.letters.size(), 1u);
+  ASSERT_EQ(sheet.letters[0].size(), 26u * 5);
+  EXPECT_EQ(sheet.letters[0].substr(0, 10), "    A    B");
+  // Three letters stand: 1234, 321 and 1 under their cipher letters, each at its cell's right.
+  std::vector<std::string> counts = words(sheet.counts[0]);
   std::sort(counts.begin(), counts.end());
-  EXPECT_EQ(counts, (std::vector<std::string>{"1", "1234"}));
-  size_t at = sheet.counts.find("1234");
+  EXPECT_EQ(counts, (std::vector<std::string>{"1", "1234", "321"}));
+  size_t at = sheet.counts[0].find("1234");
   ASSERT_NE(at, std::string::npos);
-  EXPECT_EQ(sheet.letters[at + 3], sheet.rows[0][0]) << "the count stands under its letter";
+  EXPECT_EQ(sheet.letters[0][at + 3], sheet.rows[0][0]) << "the count stands under its letter";
+  EXPECT_EQ(sheet.key[0][at + 3], '_');
+  // Narrower pages: as many rows of cells as the width, or 40, allows.
+  for (int width : {20, 40, 64, 100}) {
+    r = run({"--sheet", "-s", "5", "-w", std::to_string(width), "many.txt"});
+    ASSERT_EQ(r.status, 0) << r.console;
+    sheet = parse(r.output);
+    expect_within_page(sheet, width);
+    size_t per_row = static_cast<size_t>(std::max(width, 40)) / 5;
+    EXPECT_EQ(sheet.letters.size(), (26 + per_row - 1) / per_row) << r.output;
+    EXPECT_EQ(sheet.letters_joined.substr(0, 10), "    A    B");
+  }
+  dir.write("hundreds.txt", std::string(100, 'a') + "\n");
+  r = run({"--sheet", "-s", "5", "-w", "20", "hundreds.txt"});
+  ASSERT_EQ(r.status, 0) << r.console;
+  sheet = parse(r.output);
+  expect_within_page(sheet, 20);
+  EXPECT_EQ(sheet.letters.size(), 3u) << "cells of four, nine to a row of 40:\n" << r.output;
 }
 
 TEST_F(SheetRuns, GivenLettersStandUnderEveryOccurrenceAsTheAnswerKeySays) {
@@ -183,7 +318,8 @@ TEST_F(SheetRuns, GivenLettersStandUnderEveryOccurrenceAsTheAnswerKeySays) {
         continue;
       }
       ++occurrences[row[c]];
-      if (under == ' ') continue;
+      EXPECT_NE(under, ' ') << "a mark under every letter";
+      if (under == '_') continue;
       ++written[row[c]];
       given[row[c]] = under;
       EXPECT_EQ(under, stands_for[11 + 2 * static_cast<size_t>(row[c] - 'A') + 1]) << row[c];
@@ -191,6 +327,12 @@ TEST_F(SheetRuns, GivenLettersStandUnderEveryOccurrenceAsTheAnswerKeySays) {
   }
   EXPECT_EQ(given.size(), 4u);
   for (auto [cipher, plain] : given) EXPECT_EQ(written[cipher], occurrences[cipher]) << cipher;
+  // The key's row: the given letters in their cells, a mark in every other.
+  ASSERT_EQ(sheet.key_joined.size(), 78u);
+  for (size_t i = 0; i < 26; ++i) {
+    char cipher = static_cast<char>('A' + i);
+    EXPECT_EQ(sheet.key_joined[3 * i + 2], given.count(cipher) ? given[cipher] : '_') << cipher;
+  }
   // The same puzzle as batch mode with the seed, and the same answer key.
   std::string key = dir.read("key.txt");
   RunResult batch = run({"-s", "1234", "-u", "-a", "key2.txt", "in.txt"});
@@ -220,6 +362,20 @@ TEST_F(SheetRuns, GivingEveryLetterAndOneTooMany) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.console,
             "tangleword: The puzzle holds only 3 different letters, fewer than --give=65539!!  Program aborted.\n");
+}
+
+// A Ctrl-Z ends the text as in batch mode: the line it cuts is kept up to
+// it, and the note says that more of the file followed.
+TEST_F(SheetRuns, TheTextBeforeACtrlZIsKeptWithItsNote) {
+  dir.write("cz.txt", "hello there\x1asecret\n");
+  dir.write("plain.txt", "hello there\n");
+  RunResult r = run({"--sheet", "-s", "42", "cz.txt"});
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.console, "tangleword: Note: the text of cz.txt ended at a Ctrl-Z byte; what follows it was not read.\n");
+  RunResult plain = run({"--sheet", "-s", "42", "plain.txt"});
+  ASSERT_EQ(plain.status, 0) << plain.console;
+  EXPECT_EQ(r.output, plain.output);
+  EXPECT_EQ(parse(r.output).rows, std::vector<std::string>{puzzle_lines_of("42", "plain.txt").at(0)});
 }
 
 TEST_F(SheetRuns, WithoutASeedItIsToldAsInBatchMode) {

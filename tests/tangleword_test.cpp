@@ -1,7 +1,15 @@
 // tangleword driven through scripted keys on a pipe.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "core/word/letter_map.hpp"
 #include "run_program.hpp"
@@ -128,6 +136,56 @@ TEST(Tangleword, PrinterEndsWithFormFeed) {
   EXPECT_EQ(r.status, 0) << r.console;
   std::string file = dir.read("out.txt");
   EXPECT_EQ(dir.read("printed"), file.substr(0, file.size() - 1) + "\f");
+}
+
+// A batch run with -a that an ending signal stops while it waits for its
+// text (from a FIFO that holds none yet) leaves neither the puzzle nor the
+// answer key it made; an answer key someone changed meanwhile is theirs.
+TEST(Tangleword, AnInterruptedRunRemovesItsAnswerKeyWithThePuzzle) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* name;
+    int signal;
+    std::vector<std::string> mode;
+  } cases[] = {
+      {"INT", SIGINT, {}}, {"TERM", SIGTERM, {}}, {"HUP", SIGHUP, {}}, {"QUIT", SIGQUIT, {}},
+      {"TERM, a sheet", SIGTERM, {"--sheet"}}, {"HUP, Unix text", SIGHUP, {"-u"}},
+  };
+  for (bool changed : {false, true}) {
+    for (const auto& c : cases) {
+      TempDir dir;
+      ASSERT_EQ(mkfifo((dir / "in").c_str(), 0600), 0);
+      std::vector<std::string> args = c.mode;
+      args.insert(args.end(), {"-s", "5", "-a", "key.txt", "in", "out.txt"});
+      RunOptions options{args, {}, dir.path(), {}};
+      options.no_terminal = true;
+      options.during = [&](pid_t pid) {
+        int fifo = open((dir / "in").c_str(), O_WRONLY);  // the run's open of its input goes on
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        // A sheet writes its key once the text is read: made and empty until then.
+        bool written_first = c.mode != std::vector<std::string>{"--sheet"};
+        auto ready = [&] {
+          std::error_code error;
+          return fs::exists(dir / "out.txt") && fs::exists(dir / "key.txt") &&
+                 (!written_first || fs::file_size(dir / "key.txt", error) > 0);
+        };
+        while (!ready() && std::chrono::steady_clock::now() < deadline)
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (changed) dir.write("key.txt", "mine\n");
+        kill(pid, c.signal);
+        // Held open a while: the run is to end at the signal, not at the end of its text.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (fifo >= 0) close(fifo);
+      };
+      RunResult r = run_program(TANGLEWORD_PATH, options);
+      EXPECT_EQ(r.status, 128 + c.signal) << c.name << ": " << r.console;
+      EXPECT_FALSE(fs::exists(dir / "out.txt")) << c.name;
+      if (changed)
+        EXPECT_EQ(dir.read("key.txt"), "mine\n") << c.name;
+      else
+        EXPECT_FALSE(fs::exists(dir / "key.txt")) << c.name;
+    }
+  }
 }
 
 }  // namespace

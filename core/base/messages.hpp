@@ -97,6 +97,8 @@ inline constexpr char kSomeLeftOut[] =
 // The key search's verdict, on standard error: its margin (a printf format), and no clear key.
 inline constexpr char kKeyMargin[] = "The margin is %.2f (a key stands out from %.1f).";
 inline constexpr char kNoKeyStandsOut[] = "No key stands out.";
+// After the keys listed of a decoding that more keys give.
+inline constexpr char kMoreKeys[] = " and %s more";
 inline constexpr char kSeedOfPuzzle[] =
     "Note: this puzzle's seed is %s; tangleword -s %s -a KEYFILE INPUT makes it again "
     "with its answer key.\n";

@@ -49,6 +49,15 @@ void OutputStream::remove_if_unwritten(const char* name) const {
     unlink(name);
 }
 
+void OutputStream::remove_if_as_left(const char* name) const {
+  if (!closed_whole_) return;
+  struct stat st;
+  if (stat(name, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == device_ && st.st_ino == inode_ &&
+      st.st_size == left_.st_size && st.st_mtim.tv_sec == left_.st_mtim.tv_sec &&
+      st.st_mtim.tv_nsec == left_.st_mtim.tv_nsec)
+    unlink(name);
+}
+
 void OutputStream::adopt(int fd) {
   fd_ = fd;
   adopted_ = true;
@@ -179,7 +188,9 @@ bool OutputStream::deliver() {
 bool OutputStream::close() {
   if (fd_ < 0) return !failed_;
   deliver();
+  bool known = created_ && !failed_ && fstat(fd_, &left_) == 0;
   if (::close(fd_) != 0 && !failed_) fail(errno);
+  closed_whole_ = known && !failed_;
   fd_ = -1;
   return !failed_;
 }

@@ -2,6 +2,7 @@
 // A byte stream to a file, buffered in large blocks; a regular file is
 // written a block behind on a thread of its own. A failed delivery sets a
 // flag; the caller tests it where it checks writes.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -27,6 +28,13 @@ class OutputStream {
   // leads to it and it is still empty: a run that ends before its text
   // leaves nothing behind. Async-signal-safe.
   void remove_if_unwritten(const char* name) const;
+  // Removes the file this stream created and closed whole, when name still
+  // leads to it and it is still as it was left (its size and time of last
+  // change): a file written beside a result that is then abandoned goes
+  // with it. Async-signal-safe.
+  void remove_if_as_left(const char* name) const;
+  // A byte was handed over.
+  bool handed_any() const { return handed_any_; }
   // A file of our own in folder, unlinked at once: gone with the process.
   bool open_spool(const std::string& folder);
   // Drops what a regular file held (other files, and an empty one, have
@@ -74,6 +82,8 @@ class OutputStream {
   dev_t device_ = 0;            // open_file's file, by device and inode
   ino_t inode_ = 0;
   bool handed_any_ = false;     // a byte was handed over, delivered or not
+  bool closed_whole_ = false;   // close() delivered all to a file open_file made
+  struct stat left_{};          // that file as close() left it
   ByteBuffer buffer_;           // bytes handed over but not yet delivered
   size_t length_ = 0;           // bytes in buffer_
   bool failed_ = false;         // a delivery failed; nothing more is delivered

@@ -17,27 +17,32 @@ size_t utf8_length(std::string_view rest) {
 
 }  // namespace
 
+Glyph glyph_at(std::string_view line, size_t& at) {
+  unsigned char c = static_cast<unsigned char>(line[at]);
+  if (c == '\t') {
+    ++at;
+    return {" ", 1, 0};
+  }
+  if (is_control(c)) {
+    ++at;
+    return glyph_of(caret(c));
+  }
+  if (c < 128) {
+    ++at;
+    return {std::string(1, static_cast<char>(c)), 1, c >= 'A' && c <= 'Z' ? static_cast<char>(c) : '\0'};
+  }
+  if (size_t size = utf8_length(line.substr(at)); size > 0) {
+    std::string_view character = line.substr(at, size);
+    at += size;
+    return {std::string(character), glyph_width(character), 0};
+  }
+  ++at;
+  return glyph_of(invalid_high(c));
+}
+
 std::vector<Glyph> split_glyphs(std::string_view line) {
   std::vector<Glyph> glyphs;
   glyphs.reserve(line.size());
-  for (size_t i = 0; i < line.size();) {
-    unsigned char c = static_cast<unsigned char>(line[i]);
-    if (c == '\t') {
-      glyphs.push_back({" ", 1, 0});
-    } else if (is_control(c)) {
-      glyphs.push_back(glyph_of(caret(c)));
-    } else if (c < 128) {
-      glyphs.push_back({std::string(1, static_cast<char>(c)), 1,
-                        c >= 'A' && c <= 'Z' ? static_cast<char>(c) : '\0'});
-    } else if (size_t size = utf8_length(line.substr(i)); size > 0) {
-      std::string_view character = line.substr(i, size);
-      glyphs.push_back({std::string(character), glyph_width(character), 0});
-      i += size;
-      continue;
-    } else {
-      glyphs.push_back(glyph_of(invalid_high(c)));
-    }
-    ++i;
-  }
+  for (size_t i = 0; i < line.size();) glyphs.push_back(glyph_at(line, i));
   return glyphs;
 }

@@ -16,4 +16,8 @@ struct Glyph {
 // Every byte of the line in some glyph; a tab becomes one blank. A UTF-8
 // character is two columns wide when the locale says so, one otherwise.
 std::vector<Glyph> split_glyphs(std::string_view line);
+// The glyph of the character that starts at line[at] (at < line.size()), as
+// split_glyphs gives it; at moves past its bytes. Walks a line of any length
+// without holding its glyphs.
+Glyph glyph_at(std::string_view line, size_t& at);
 inline bool is_blank(const Glyph& glyph) { return glyph.text == " "; }

@@ -53,6 +53,15 @@ size_t valid_character(std::string_view text) {
   return need + 1;
 }
 
+// U+202A to U+202E and U+2066 to U+2069: embeddings, overrides and isolates,
+// which reorder the text around them as a terminal shows it.
+bool is_direction_control(std::string_view character) {
+  if (character.size() != 3 || character[0] != '\xE2') return false;
+  unsigned char second = static_cast<unsigned char>(character[1]);
+  unsigned char third = static_cast<unsigned char>(character[2]);
+  return (second == 0x80 && third >= 0xAA && third <= 0xAE) || (second == 0x81 && third >= 0xA6 && third <= 0xA9);
+}
+
 }  // namespace
 
 std::string shown_safely(std::string_view name) {
@@ -68,7 +77,7 @@ std::string shown_safely(std::string_view name) {
     } else if (c < 0x80) {
       shown += static_cast<char>(c);
       ++i;
-    } else if (size_t n = valid_character(name.substr(i)); n > 0) {
+    } else if (size_t n = valid_character(name.substr(i)); n > 0 && !is_direction_control(name.substr(i, n))) {
       shown.append(name.substr(i, n));
       i += n;
     } else {

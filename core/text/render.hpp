@@ -32,6 +32,8 @@ int glyph_width(std::string_view utf8);
 inline char printable_or_question(char c) { return c >= 32 && c < 127 ? c : '?'; }
 // A name (of a file, an option, a printer) made safe to show in a message:
 // C0 controls and DEL in caret notation (^[, ^?), a C1 control (U+0080 to
-// U+009F) and every byte that is not part of a valid UTF-8 character as
-// \xHH; other characters as they are. No byte of it can drive a terminal.
+// U+009F), a direction control (U+202A to U+202E, U+2066 to U+2069) and
+// every byte that is not part of a valid UTF-8 character as \xHH; other
+// characters as they are. No byte of it can drive a terminal or reorder
+// the text around it.
 std::string shown_safely(std::string_view name);

@@ -2,11 +2,19 @@
 
 #include <algorithm>
 
+LetterCounts count_letters(std::string_view text) {
+  LetterCounts counts{};
+  for (char c : text)
+    if (c >= 'A' && c <= 'Z') ++counts[static_cast<size_t>(c - 'A')];
+  return counts;
+}
+
 LetterCounts count_letters(std::span<const std::string> puzzle) {
   LetterCounts counts{};
-  for (const std::string& line : puzzle)
-    for (char c : line)
-      if (c >= 'A' && c <= 'Z') ++counts[static_cast<size_t>(c - 'A')];
+  for (const std::string& line : puzzle) {
+    LetterCounts in_line = count_letters(std::string_view(line));
+    for (size_t i = 0; i < counts.size(); ++i) counts[i] += in_line[i];
+  }
   return counts;
 }
 

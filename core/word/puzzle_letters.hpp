@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "core/word/letter_map.hpp"
 
@@ -14,6 +15,7 @@ using LetterTable = std::array<char, 26>;
 
 // The capitals 'A' to 'Z' in the puzzle's lines (the letter map's output).
 LetterCounts count_letters(std::span<const std::string> puzzle);
+LetterCounts count_letters(std::string_view text);
 // How many different cipher letters the puzzle holds.
 int different_letters(const LetterCounts& counts);
 // The letter map read backwards: the plain capital each cipher letter stands for.
