@@ -173,4 +173,123 @@ TEST(GuessBoard, StripCountsAreHowOftenEachCipherLetterStands) {
   EXPECT_EQ(count_of('P'), 2u);
 }
 
+TEST(GuessBoard, UndoTakesBackEachChangeInTurnWithTheCursor) {
+  Fixture f({"Seen, sent, tense."});  // S E N T
+  char s = f.board.letters[0], e = f.board.letters[1];
+  auto guess = [&](char cipher) { return f.board.guesses[static_cast<size_t>(cipher - 'A')]; };
+  EXPECT_FALSE(undo_change(f.board)) << "nothing to take back";
+  put_guess(f.board, 'x');  // S, then the cursor on E
+  give_hint(f.board);       // E, then on N
+  f.board.cursor = 0;
+  take_back_guess(f.board);  // S
+  put_guess(f.board, 'q');   // S again
+  clear_guesses(f.board);    // the hint's E stays
+  EXPECT_EQ(guess(s), 0);
+  EXPECT_EQ(guess(e), 'E');
+  const struct {
+    char s_guess, e_guess;
+    size_t cursor;
+  } back[] = {{'Q', 'E', 3}, {0, 'E', 0}, {'X', 'E', 0}, {'X', 0, 1}, {0, 0, 0}};
+  for (const auto& b : back) {
+    ASSERT_TRUE(undo_change(f.board));
+    EXPECT_EQ(guess(s), b.s_guess);
+    EXPECT_EQ(guess(e), b.e_guess);
+    EXPECT_EQ(f.board.cursor, b.cursor);
+  }
+  EXPECT_FALSE(undo_change(f.board));
+  EXPECT_EQ(f.board.hints, 1) << "a hint taken back was still seen";
+  put_guess(f.board, 'x');
+  put_guess(f.board, 'x');  // the same letter moves on to E: one change each
+  ASSERT_TRUE(undo_change(f.board));
+  EXPECT_EQ(guess(e), 0);
+  EXPECT_EQ(guess(s), 'X');
+}
+
+TEST(GuessBoard, UndoKeepsTheLatestChangesOnly) {
+  Fixture f({"ab"});
+  for (size_t i = 0; i < kMostSteps + 5; ++i) {
+    f.board.cursor = 0;
+    put_guess(f.board, i % 2 ? 'x' : 'y');
+  }
+  size_t undone = 0;
+  while (undo_change(f.board)) ++undone;
+  EXPECT_EQ(undone, kMostSteps);
+}
+
+TEST(GuessBoard, ACheckMarksTheWrongGuessesUntilTheyChange) {
+  Fixture f({"To be or not"});  // T O B E R N
+  auto cipher_of = [&](size_t occurrence) { return f.board.letters[occurrence]; };
+  EXPECT_TRUE(check_guesses(f.board));
+  EXPECT_EQ(f.board.checks, 0) << "no guess stands: nothing checked";
+  put_guess(f.board, f.right_here());  // T right
+  put_guess(f.board, 'Q');             // O wrong
+  put_guess(f.board, 'Z');             // B wrong
+  EXPECT_TRUE(check_guesses(f.board));
+  EXPECT_EQ(f.board.checks, 1);
+  EXPECT_EQ(f.board.marked_wrong, letter_bit(cipher_of(1)) | letter_bit(cipher_of(2)));
+  f.board.cursor = 1;
+  put_guess(f.board, 'O');
+  EXPECT_EQ(f.board.marked_wrong, letter_bit(cipher_of(2))) << "a new guess loses its mark";
+  ASSERT_TRUE(undo_change(f.board));
+  EXPECT_EQ(f.board.marked_wrong, letter_bit(cipher_of(1)) | letter_bit(cipher_of(2)));
+  clear_guesses(f.board);
+  EXPECT_EQ(f.board.marked_wrong, 0u);
+}
+
+TEST(GuessBoard, ABoardThatIsNotSureGivesNoHintOrCheckAndEndsWhenEveryLetterHasAGuess) {
+  Fixture sure({"Noon"});
+  GuessBoard board = make_guess_board(sure.puzzle, sure.board.truth, false);
+  give_hint(board);
+  EXPECT_EQ(board.guesses, LetterTable{});
+  EXPECT_FALSE(check_guesses(board));
+  EXPECT_EQ(board.checks, 0);
+  put_guess(board, 'a');
+  EXPECT_FALSE(is_solved(board));
+  put_guess(board, 'b');  // wrong letters, but every one has a guess
+  EXPECT_TRUE(is_solved(board));
+  EXPECT_EQ(guessed_letters(board), 2);
+  EXPECT_EQ(puzzle_letters(board), 2);
+}
+
+TEST(GuessBoard, TabGoesToTheNextOrPreviousLetterWithoutAGuess) {
+  Fixture f({"abc abc d"});
+  put_guess(f.board, 'x');  // a; the cursor on b
+  f.board.cursor = 2;       // c
+  put_guess(f.board, 'y');  // c; on to the next open one
+  EXPECT_EQ(f.board.cursor, 4u) << "the second b";
+  cursor_next_open(f.board);
+  EXPECT_EQ(f.board.cursor, 6u) << "d";
+  cursor_next_open(f.board);
+  EXPECT_EQ(f.board.cursor, 1u) << "wrapped to the first b";
+  cursor_previous_open(f.board);
+  EXPECT_EQ(f.board.cursor, 6u) << "wrapped back to d";
+  cursor_previous_open(f.board);
+  EXPECT_EQ(f.board.cursor, 4u);
+}
+
+TEST(GuessBoard, UpAndDownKeepTheirColumnAndTheRowsAndLineEndsMove) {
+  // At 8 columns: "AB CD EF" / "GH IJ KL" / "MN OP" / "" / "Q RS".
+  Fixture f({"ab cd ef gh ij kl mn op", "", "q rs"});
+  PuzzleLayout layout = wrap_puzzle(f.puzzle, 8);
+  f.board.cursor = 5;  // F, column 7
+  const size_t keeping[] = {11, 15, 18, 15, 11, 5};  // L P S, then up again: P L F
+  for (size_t i = 0; i < 6; ++i) {
+    i < 3 ? cursor_down(f.board, layout, 7) : cursor_up(f.board, layout, 7);
+    EXPECT_EQ(f.board.cursor, keeping[i]) << i;
+  }
+  f.board.cursor = 8;  // I, row 1
+  cursor_row_start(f.board, layout);
+  EXPECT_EQ(f.board.cursor, 6u) << "G";
+  cursor_row_end(f.board, layout);
+  EXPECT_EQ(f.board.cursor, 11u) << "L";
+  cursor_rows(f.board, layout, 2, 0);  // row 3 is empty: on to row 4
+  EXPECT_EQ(f.board.cursor, 16u) << "Q";
+  cursor_rows(f.board, layout, 100, 7);
+  EXPECT_EQ(f.board.cursor, 18u) << "the last row";
+  cursor_rows(f.board, layout, -3, 3);
+  EXPECT_EQ(f.board.cursor, 8u) << "I, three rows up";
+  cursor_rows(f.board, layout, -100, 3);
+  EXPECT_EQ(f.board.cursor, 2u) << "C, the first row";
+}
+
 }  // namespace

@@ -12,7 +12,7 @@ char capital(char c) {
   return c >= 'A' && c <= 'Z' ? c : '\0';
 }
 
-// The occurrence on the row nearest the cursor's column, or false when the row holds none.
+// The occurrence on the row nearest the column, or false when the row holds none.
 bool nearest_in_row(const LayoutRow& row, int column, size_t& occurrence) {
   int best = -1;
   for (const LayoutCell& cell : row.cells) {
@@ -25,21 +25,25 @@ bool nearest_in_row(const LayoutRow& row, int column, size_t& occurrence) {
   return best >= 0;
 }
 
+// A layout of this puzzle, with the cursor on it.
+bool fits(const GuessBoard& board, const PuzzleLayout& layout) { return board.cursor < layout.places.size(); }
+
 // step is +1 (down) or -1 (up).
-void cursor_vertical(GuessBoard& board, const PuzzleLayout& layout, int step) {
-  if (board.cursor >= layout.places.size()) return;  // a layout of another puzzle
+void cursor_vertical(GuessBoard& board, const PuzzleLayout& layout, int step, int column) {
+  if (!fits(board, layout)) return;
   const LetterPlace& place = layout.places[board.cursor];
   for (size_t row = place.row + static_cast<size_t>(step); row < layout.rows.size();
        row += static_cast<size_t>(step))
-    if (nearest_in_row(layout.rows[row], place.column, board.cursor)) return;
+    if (nearest_in_row(layout.rows[row], column, board.cursor)) return;
 }
 
-// The next occurrence of a cipher letter without a guess, wrapping; the
-// cursor stays when none is left.
-void cursor_next_open(GuessBoard& board) {
+// The next occurrence in the direction (+1 or -1) whose letter has no
+// guess, wrapping; the cursor stays when none is left.
+void cursor_open(GuessBoard& board, size_t step) {
   size_t n = board.letters.size();
-  for (size_t step = 1; step <= n; ++step) {
-    size_t at = (board.cursor + step) % n;
+  size_t at = board.cursor;
+  for (size_t i = 1; i <= n; ++i) {
+    at = (at + step) % n;
     if (board.guesses[index_of(board.letters[at])] == 0) {
       board.cursor = at;
       return;
@@ -47,16 +51,47 @@ void cursor_next_open(GuessBoard& board) {
   }
 }
 
+// Kept before a change, so that undo_change finds the board as it was.
+void keep_step(GuessBoard& board) {
+  if (board.steps.size() == kMostSteps) board.steps.erase(board.steps.begin());
+  board.steps.push_back({board.guesses, board.hinted, board.marked_wrong, board.cursor});
+}
+
+// The cipher letter's guess is now plain (0 for none): a check's mark and a
+// hint's claim on it go.
+void set_guess(GuessBoard& board, char cipher, char plain) {
+  board.guesses[index_of(cipher)] = plain;
+  board.marked_wrong &= ~letter_bit(cipher);
+  board.hinted &= ~letter_bit(cipher);
+}
+
+// The guess for the cursor's letter, a letter guessed elsewhere moved here.
+// False when nothing changed.
+bool place_guess(GuessBoard& board, char plain) {
+  char cipher = cursor_letter(board);
+  if (plain == 0 || cipher == 0) return false;
+  if (board.guesses[index_of(cipher)] == plain) return false;
+  keep_step(board);
+  if (char other = guessed_for(board, plain); other != 0) set_guess(board, other, 0);
+  set_guess(board, cipher, plain);
+  return true;
+}
+
 }  // namespace
 
-GuessBoard make_guess_board(std::span<const std::string> puzzle, const LetterMap& letter_map) {
+GuessBoard make_guess_board(std::span<const std::string> puzzle, const LetterTable& answer, bool sure) {
   GuessBoard board;
   for (const std::string& line : puzzle)
     for (char c : line)
       if (c >= 'A' && c <= 'Z') board.letters.push_back(c);
-  board.truth = plain_letters(letter_map);
+  board.truth = answer;
+  board.sure = sure;
   board.counts = count_letters(puzzle);
   return board;
+}
+
+GuessBoard make_guess_board(std::span<const std::string> puzzle, const LetterMap& letter_map) {
+  return make_guess_board(puzzle, plain_letters(letter_map), true);
 }
 
 char cursor_letter(const GuessBoard& board) {
@@ -72,30 +107,78 @@ char guessed_for(const GuessBoard& board, char plain) {
 
 void put_guess(GuessBoard& board, char letter) {
   char plain = capital(letter);
-  char cipher = cursor_letter(board);
-  if (plain == 0 || cipher == 0) return;
-  if (char other = guessed_for(board, plain); other != 0) board.guesses[index_of(other)] = 0;
-  board.guesses[index_of(cipher)] = plain;
+  if (plain == 0 || cursor_letter(board) == 0) return;
+  place_guess(board, plain);
   cursor_next_open(board);
 }
 
 void take_back_guess(GuessBoard& board) {
-  if (char cipher = cursor_letter(board); cipher != 0) board.guesses[index_of(cipher)] = 0;
+  char cipher = cursor_letter(board);
+  if (cipher == 0 || board.guesses[index_of(cipher)] == 0) return;
+  keep_step(board);
+  set_guess(board, cipher, 0);
 }
 
 void give_hint(GuessBoard& board) {
   char cipher = cursor_letter(board);
-  if (cipher == 0) return;
+  if (cipher == 0 || !board.sure) return;
   char right = board.truth[index_of(cipher)];
-  if (board.guesses[index_of(cipher)] != right) ++board.hints;
-  put_guess(board, right);
+  if (place_guess(board, right)) {
+    ++board.hints;
+    board.hinted |= letter_bit(cipher);
+  }
+  cursor_next_open(board);
+}
+
+void clear_guesses(GuessBoard& board) {
+  bool any = false;
+  for (size_t i = 0; i < 26; ++i) any = any || (board.guesses[i] != 0 && !(board.hinted & (LetterSet{1} << i)));
+  if (!any) return;
+  keep_step(board);
+  for (size_t i = 0; i < 26; ++i)
+    if (!(board.hinted & (LetterSet{1} << i))) board.guesses[i] = 0;
+  board.marked_wrong &= board.hinted;
+}
+
+bool undo_change(GuessBoard& board) {
+  if (board.steps.empty()) return false;
+  const BoardStep& step = board.steps.back();
+  board.guesses = step.guesses;
+  board.hinted = step.hinted;
+  board.marked_wrong = step.marked_wrong;
+  board.cursor = step.cursor;
+  board.steps.pop_back();
+  return true;
+}
+
+bool check_guesses(GuessBoard& board) {
+  if (!board.sure) return false;
+  LetterSet wrong = 0;
+  bool any = false;
+  for (size_t i = 0; i < 26; ++i) {
+    if (board.guesses[i] == 0) continue;
+    any = true;
+    if (board.guesses[i] != board.truth[i]) wrong |= LetterSet{1} << i;
+  }
+  board.marked_wrong = wrong;
+  if (any) ++board.checks;
+  return true;
 }
 
 bool is_solved(const GuessBoard& board) {
   return std::all_of(board.letters.begin(), board.letters.end(), [&](char cipher) {
-    return board.guesses[index_of(cipher)] == board.truth[index_of(cipher)];
+    char guess = board.guesses[index_of(cipher)];
+    return board.sure ? guess == board.truth[index_of(cipher)] : guess != 0;
   });
 }
+
+int guessed_letters(const GuessBoard& board) {
+  int n = 0;
+  for (size_t i = 0; i < 26; ++i) n += board.counts[i] > 0 && board.guesses[i] != 0;
+  return n;
+}
+
+int puzzle_letters(const GuessBoard& board) { return different_letters(board.counts); }
 
 void cursor_next(GuessBoard& board) {
   if (!board.letters.empty()) board.cursor = (board.cursor + 1) % board.letters.size();
@@ -106,5 +189,50 @@ void cursor_previous(GuessBoard& board) {
     board.cursor = (board.cursor + board.letters.size() - 1) % board.letters.size();
 }
 
-void cursor_up(GuessBoard& board, const PuzzleLayout& layout) { cursor_vertical(board, layout, -1); }
-void cursor_down(GuessBoard& board, const PuzzleLayout& layout) { cursor_vertical(board, layout, +1); }
+void cursor_next_open(GuessBoard& board) {
+  if (!board.letters.empty()) cursor_open(board, 1);
+}
+
+void cursor_previous_open(GuessBoard& board) {
+  if (!board.letters.empty()) cursor_open(board, board.letters.size() - 1);
+}
+
+void cursor_up(GuessBoard& board, const PuzzleLayout& layout, int column) {
+  cursor_vertical(board, layout, -1, column);
+}
+void cursor_down(GuessBoard& board, const PuzzleLayout& layout, int column) {
+  cursor_vertical(board, layout, +1, column);
+}
+void cursor_up(GuessBoard& board, const PuzzleLayout& layout) {
+  if (fits(board, layout)) cursor_up(board, layout, layout.places[board.cursor].column);
+}
+void cursor_down(GuessBoard& board, const PuzzleLayout& layout) {
+  if (fits(board, layout)) cursor_down(board, layout, layout.places[board.cursor].column);
+}
+
+void cursor_rows(GuessBoard& board, const PuzzleLayout& layout, long count, int column) {
+  if (!fits(board, layout) || count == 0) return;
+  long from = static_cast<long>(layout.places[board.cursor].row);
+  long last = static_cast<long>(layout.rows.size()) - 1;
+  long target = std::clamp(from + count, 0L, last);
+  long step = count > 0 ? 1 : -1;
+  // On past the target to the edge, then back towards the cursor's row.
+  for (long row = target; row >= 0 && row <= last; row += step)
+    if (nearest_in_row(layout.rows[static_cast<size_t>(row)], column, board.cursor)) return;
+  for (long row = target - step; row != from; row -= step)
+    if (nearest_in_row(layout.rows[static_cast<size_t>(row)], column, board.cursor)) return;
+}
+
+void cursor_row_start(GuessBoard& board, const PuzzleLayout& layout) {
+  if (fits(board, layout)) nearest_in_row(layout.rows[layout.places[board.cursor].row], 0, board.cursor);
+}
+
+void cursor_row_end(GuessBoard& board, const PuzzleLayout& layout) {
+  if (!fits(board, layout)) return;
+  const LayoutRow& row = layout.rows[layout.places[board.cursor].row];
+  for (auto cell = row.cells.rbegin(); cell != row.cells.rend(); ++cell)
+    if (cell->glyph.letter != 0) {
+      board.cursor = cell->occurrence;
+      return;
+    }
+}
