@@ -16,6 +16,7 @@ namespace {
 
 struct Ending {
   void (*abort_hook)() = nullptr;  // run before every abnormal end
+  void (*signal_hook)(int) = nullptr;  // run first at an end by an ending signal
   bool under_way = false;          // an abnormal end has begun: a signal now changes nothing
 };
 
@@ -44,6 +45,7 @@ void console_open_batch(std::string_view name) {
 }
 
 void console_set_abort_hook(void (*hook)()) { ending.abort_hook = hook; }
+void console_set_signal_hook(void (*hook)(int sig)) { ending.signal_hook = hook; }
 
 bool console_signal_pending() { return ending_signal_pending(); }
 
@@ -98,6 +100,7 @@ void end_by_signal(int sig) {
   drop_held_utf8();
   flush_output();
   end_console_line();
+  if (ending.signal_hook) ending.signal_hook(sig);
   if (ending.abort_hook) ending.abort_hook();
   restore_for_good();
   raise_default(sig);

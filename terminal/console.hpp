@@ -27,6 +27,9 @@ void console_open(int keys_fd = 0);
 void console_open_batch(std::string_view name);
 // Runs before every abnormal end, so outputs can deliver what they hold.
 void console_set_abort_hook(void (*hook)());
+// Runs first when an ending signal ends the run, before the abort hook: a
+// screen of its own keeps its game and leaves with a word on the shell's screen.
+void console_set_signal_hook(void (*hook)(int sig));
 // Flushes the console, restores the terminal and exits.
 [[noreturn]] void console_exit(int status);
 // Ends the run as the signal would, after the abort hook and the terminal's
@@ -80,6 +83,9 @@ struct IdleWait {
 IdleWait count_idle_polls(void (*redraw)() = nullptr);
 // The monotonic clock, in nanoseconds: for pacing what is drawn.
 int64_t monotonic_ns();
+// The same less the time the run stood stopped by a suspend (a stop from
+// outside, SIGSTOP, is not seen): for a clock of the time a screen is used.
+int64_t unstopped_ns();
 // True when a person types the keys at a terminal, false for a script.
 bool keys_from_terminal();
 // The terminal's end-of-file key (usually Ctrl-D), which ends typed text as

@@ -278,6 +278,8 @@ int64_t monotonic_ns() {
   clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
+int64_t unstopped_ns() { return monotonic_ns() - terminal.stopped_ns.load(); }
+
 bool keys_from_terminal() { return terminal.keys_from_tty; }
 
 int end_of_file_key() {

@@ -48,6 +48,17 @@ void wake() {
   if (state.wake_write_fd >= 0) write_or_drop(state.wake_write_fd, &byte, 1);
 }
 
+// Async-signal-safe: what was typed on fd and not yet read goes. A
+// background job may flush only with SIGTTOU held off.
+void drop_typed(int fd) {
+  sigset_t ttou, old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &old);
+  tcflush(fd, TCIFLUSH);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
 // Async-signal-safe: only write(2), sigprocmask(2), tcflush(3) and tcsetattr(3).
 void restore_terminal() {
   if (state.screen_addressed) {
@@ -57,16 +68,11 @@ void restore_terminal() {
     write_or_drop(fd, kRestoreSequence, sizeof kRestoreSequence - 1);
   }
   if (state.hidden.fd >= 0) {
-    // A key cut short must not reach the shell's prompt: what was typed is
-    // dropped. A background job may flush only with SIGTTOU held off.
-    sigset_t ttou, old;
-    sigemptyset(&ttou);
-    sigaddset(&ttou, SIGTTOU);
-    sigprocmask(SIG_BLOCK, &ttou, &old);
-    tcflush(state.hidden.fd, TCIFLUSH);
-    sigprocmask(SIG_SETMASK, &old, nullptr);
+    // A key cut short must not reach the shell's prompt: what was typed is dropped.
+    drop_typed(state.hidden.fd);
     tcsetattr(state.hidden.fd, TCSANOW, &state.hidden.before);
   }
+  if (state.keys_from_tty && state.discard_keys) drop_typed(state.keys_fd);
   if (state.keys_from_tty) tcsetattr(state.keys_fd, TCSANOW, &state.original);
 }
 
@@ -132,8 +138,15 @@ void on_deadly_signal(int sig, siginfo_t* info, void* context) {
   raise_default(sig);  // delivered with the default action once this handler returns
 }
 
+int64_t monotonic_now() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
 void on_stop(int) {
   int saved = errno;
+  int64_t stopping = monotonic_now();
   restore_terminal();
   install(SIGTSTP, SIG_DFL, 0);
   sigset_t set;
@@ -143,6 +156,7 @@ void on_stop(int) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);  // the process stops here
   sigprocmask(SIG_BLOCK, &set, nullptr);
   install(SIGTSTP, on_stop, SA_RESTART);
+  state.stopped_ns.fetch_add(monotonic_now() - stopping);
   take_terminal_again();
   errno = saved;
 }
@@ -267,6 +281,7 @@ bool terminal_take(int fd) {
     state.screen_fd = fd;
     state.console_fd = fd;
     state.keys_from_tty = true;
+    state.discard_keys = 1;
     find_screen();
     state.resized = 1;
   }

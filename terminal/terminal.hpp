@@ -7,7 +7,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 #include "core/text/editing_keys.hpp"
 
@@ -54,8 +56,12 @@ struct Terminal {
   volatile sig_atomic_t ending_signal = 0;     // the first signal that ends the run, not yet acted on
   volatile sig_atomic_t restored_for_good = 0; // nothing sets raw mode again, not even a resume
   volatile sig_atomic_t mid_line = 0;          // the console's cursor may stand past column 0
+  volatile sig_atomic_t discard_keys = 0;      // a screen of its own: keys still pending are
+                                               // dropped at every way out, none reach the shell
+  std::atomic<int64_t> stopped_ns{0};          // monotonic time spent stopped by a suspend
   HiddenEntry hidden;                          // restored at every exit, set again on resume
 };
+static_assert(std::atomic<int64_t>::is_always_lock_free, "a handler adds to stopped_ns");
 
 // The terminal's state, written only by terminal.cpp.
 extern const Terminal& terminal;
