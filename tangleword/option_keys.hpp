@@ -8,3 +8,5 @@ inline constexpr int kWidthKey = 'w';
 inline constexpr int kSheetKey = kLongOnly;
 inline constexpr int kGiveKey = kLongOnly + 1;
 inline constexpr int kPlayKey = kLongOnly + 2;
+inline constexpr int kNoClockKey = kLongOnly + 3;
+inline constexpr int kNewKey = kLongOnly + 4;

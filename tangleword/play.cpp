@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "core/word/guess_board.hpp"
-#include "core/word/letter_map.hpp"
 #include "core/base/messages.hpp"
 #include "core/base/random.hpp"
+#include "core/word/guess_board.hpp"
+#include "core/word/letter_map.hpp"
+#include "core/word/saved_game.hpp"
 #include "run/session.hpp"
+#include "tangleword/kept_games.hpp"
+#include "tangleword/option_keys.hpp"
 #include "tangleword/puzzle_seed.hpp"
 #include "tangleword/puzzle_text.hpp"
 #include "tangleword/solving_screen.hpp"
@@ -21,39 +24,199 @@
 
 namespace {
 
+// A game from its start to the line it leaves on the shell's screen.
+struct Game {
+  SolvingState state;
+  PuzzleSeed seed;
+  uint64_t puzzle = 0;      // the hash of the puzzle's identity: its kept file's name
+  std::string input;        // the input file as named, for the command that makes it again; empty for standard input
+  std::string note;         // told after the screen is left: a kept game passed over
+  int column_goal = -1;     // the column Up, Down and the page keys keep, from the first of them
+  bool on_screen = false;   // the screen is up: an end now keeps the game and tells how it stood
+};
+
+Game* current = nullptr;  // the game an ending signal leaves
+
+void apply_byte(Game& game, const ScreenKey& key);
+
+// The column Up and Down keep: where the first of them started.
+int kept_column(Game& game) {
+  const SolvingState& s = game.state;
+  if (game.column_goal < 0 && s.board.cursor < s.layout.places.size())
+    game.column_goal = s.layout.places[s.board.cursor].column;
+  return game.column_goal;
+}
+
 // One key's work on the board; false when it leaves.
-bool apply_key(SolvingState& state, const ScreenKey& key) {
+bool apply_key(Game& game, const ScreenKey& key) {
+  SolvingState& state = game.state;
   GuessBoard& board = state.board;
-  if (key.kind == KeyKind::changed) return true;
-  if (state.solved_ns >= 0 || key.kind == KeyKind::escape) return false;
+  if (key.kind == KeyKind::changed || key.kind == KeyKind::tick) return true;
+  if (state.ended || key.kind == KeyKind::escape) return false;
+  if (state.too_small) return true;  // nothing changes unseen
+  bool vertical = key.kind == KeyKind::up || key.kind == KeyKind::down || key.kind == KeyKind::page_up ||
+                  key.kind == KeyKind::page_down;
+  if (!vertical) game.column_goal = -1;
+  long page = static_cast<long>(state.shown_rows);
   switch (key.kind) {
-    case KeyKind::up: cursor_up(board, state.layout); break;
-    case KeyKind::down: cursor_down(board, state.layout); break;
-    case KeyKind::right:
-    case KeyKind::tab: cursor_next(board); break;
-    case KeyKind::left:
-    case KeyKind::back_tab: cursor_previous(board); break;
+    case KeyKind::up: cursor_up(board, state.layout, kept_column(game)); break;
+    case KeyKind::down: cursor_down(board, state.layout, kept_column(game)); break;
+    case KeyKind::page_up: cursor_rows(board, state.layout, -page, kept_column(game)); break;
+    case KeyKind::page_down: cursor_rows(board, state.layout, page, kept_column(game)); break;
+    case KeyKind::home: cursor_row_start(board, state.layout); break;
+    case KeyKind::end: cursor_row_end(board, state.layout); break;
+    case KeyKind::right: cursor_next(board); break;
+    case KeyKind::left: cursor_previous(board); break;
+    case KeyKind::tab: cursor_next_open(board); break;
+    case KeyKind::back_tab: cursor_previous_open(board); break;
     case KeyKind::erase: take_back_guess(board); break;
     case KeyKind::byte:
-      if (key.byte < 128 && std::isalpha(key.byte))
-        put_guess(board, static_cast<char>(key.byte));
-      else if (key.byte == '?')
-        give_hint(board);
-      else if (key.byte == ' ')
-        take_back_guess(board);
+      apply_byte(game, key);
       break;
     default: break;
   }
-  if (is_solved(board)) state.solved_ns = monotonic_ns();
+  if (is_solved(board)) {
+    state.ended = true;
+    stop_clock(state.clock, unstopped_ns());
+  }
   return true;
 }
 
+// A key that is a byte: a letter, or one of the game's own.
+void apply_byte(Game& game, const ScreenKey& key) {
+  GuessBoard& board = game.state.board;
+  unsigned char b = key.byte;
+  if (b < 128 && std::isalpha(b))
+    put_guess(board, static_cast<char>(b));
+  else if (b == kHintKey)
+    give_hint(board);
+  else if (b == ' ')
+    take_back_guess(board);
+  else if (b == kUndoKey)
+    undo_change(board);
+  else if (b == kClearKey)
+    clear_guesses(board);
+  else if (b == kCheckKey)
+    check_guesses(board);
+}
+
+// Drawn, with the clock running only while the puzzle is on the screen.
+void draw(SolvingState& state) {
+  int64_t now = unstopped_ns();
+  draw_solving_screen(state, now);
+  if (state.too_small || state.ended)
+    stop_clock(state.clock, now);
+  else
+    run_clock(state.clock, now);
+}
+
+// When the shown clock turns its next second, on the monotonic clock; -1 for never.
+int64_t next_tick(const SolvingState& state) {
+  if (!state.show_clock) return -1;
+  int64_t now = unstopped_ns();
+  int64_t next = next_second(state.clock, now);
+  return next < 0 ? -1 : monotonic_ns() + (next - now);
+}
+
 // Until Esc, or any key once it is solved.
-void solve(SolvingState& state) {
-  state.started_ns = monotonic_ns();
-  if (is_solved(state.board)) state.solved_ns = state.started_ns;  // no letter to find
-  do draw_solving_screen(state);
-  while (apply_key(state, read_screen_key()));
+void solve(Game& game) {
+  SolvingState& state = game.state;
+  state.ended = is_solved(state.board);  // no letter to find
+  do draw(state);
+  while (apply_key(game, read_screen_key(next_tick(state))));
+}
+
+// The name as a shell reads it back.
+std::string quoted(const std::string& name) {
+  bool plain = !name.empty() && name[0] != '-';
+  for (unsigned char c : name) plain = plain && (std::isalnum(c) || std::string_view("._/+-=:,@%").find(static_cast<char>(c)) != std::string_view::npos);
+  if (plain) return name;
+  std::string text = "'";
+  for (char c : name) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return text + "'";
+}
+
+// The game kept or forgotten, the screen left, and on the shell's screen
+// how it ended and how to make it again.
+void leave(Game& game) {
+  if (!game.on_screen) return;
+  game.on_screen = false;
+  SolvingState& state = game.state;
+  int64_t now = unstopped_ns();
+  stop_clock(state.clock, now);
+  std::string line;
+  if (state.ended) {
+    forget_kept_game(game.puzzle);
+    line = end_text(state, now);
+  } else {
+    SavedGame kept = keep_board(state.board, game.puzzle, game.seed.value, clock_time(state.clock, now) / 1'000'000);
+    KeepResult result = keep_game(kept);
+    std::string guessed = std::to_string(guessed_letters(state.board));
+    std::string letters = std::to_string(puzzle_letters(state.board));
+    if (result.kept)
+      line = filled(message::kLeftKept, {guessed, letters});
+    else if (result.folder.empty())
+      line = filled(message::kLeftNoFolder, {guessed, letters});
+    else
+      line = filled(message::kLeftNotKeptIn, {guessed, letters, result.folder}) + "\n" + reason(result.error);
+  }
+  close_whole_screen();
+  if (!game.note.empty()) put_text(game.note + "\n");
+  put_text(line + "\n");
+  if (game.seed.from_clock) {
+    std::string seed = std::to_string(game.seed.value);
+    if (game.input.empty())
+      put_text(filled(message::kSeedPlaysAgainFromInput, {seed, seed}) + "\n");
+    else
+      put_text(filled(message::kSeedPlaysAgain, {seed, seed, quoted(game.input)}) + "\n");
+  }
+  flush_output();
+}
+
+void leave_on_signal(int) {
+  if (current) leave(*current);
+}
+
+// The cipher lines written again in the letters of another letter map.
+void recode(std::vector<std::string>& puzzle, const LetterTable& truth, const LetterMap& to) {
+  char cipher_of[26];
+  for (size_t c = 0; c < 26; ++c) cipher_of[c] = static_cast<char>('A' + to[static_cast<size_t>(truth[c] - 'A' + 1)] - 1);
+  for (std::string& line : puzzle)
+    for (char& c : line)
+      if (c >= 'A' && c <= 'Z') c = cipher_of[c - 'A'];
+}
+
+LetterMap letter_map_of(int16_t seed) {
+  RandomGenerator rng;
+  rng.seed_random(seed);
+  LetterMap letter_map{};
+  build_letter_map(rng, letter_map);
+  return letter_map;
+}
+
+// The kept game of this puzzle put on the board, in its own seed's letters,
+// unless -s names another seed or --new asks for a fresh one.
+void resume(Game& game, const CommandLine& line) {
+  if (line.has(kNewKey)) return;
+  KeptLookup kept = look_up_kept_game(game.puzzle);
+  if (kept.state == KeptLookup::none) return;
+  if (kept.state == KeptLookup::damaged) {
+    game.note = filled(message::kKeptGameUnread, {kept.file});
+    return;
+  }
+  if (!game.seed.from_clock && kept.game.seed != game.seed.value) return;  // N's puzzle replaces it
+  SolvingState& state = game.state;
+  if (kept.game.seed != game.seed.value) {
+    LetterMap letter_map = letter_map_of(kept.game.seed);
+    recode(state.puzzle, state.board.truth, letter_map);
+    state.board = make_guess_board(state.puzzle, letter_map);
+    game.seed.value = kept.game.seed;
+  }
+  if (!restore_board(state.board, kept.game)) {
+    game.note = filled(message::kKeptGameUnread, {kept.file});
+    return;
+  }
+  state.clock.counted_ns = kept.game.clock_ms * 1'000'000;
 }
 
 // The terminal the puzzle is solved on, whatever the standard streams are.
@@ -72,18 +235,26 @@ void run_play(const Program&, const CommandLine& line, Session& s) {
   if (s.input_stream.fd() == STDIN_FILENO && isatty(STDIN_FILENO)) console_abort(message::kPlayTextFromFile, 2);
   int tty = open_controlling_terminal();
   if (tty < 0) console_abort(message::kNoTerminalToPlay, 2);
-  PuzzleSeed seed = puzzle_seed(line);
-  RandomGenerator rng;
-  rng.seed_random(seed.value);
-  LetterMap letter_map{};
-  build_letter_map(rng, letter_map);
-  SolvingState state;
-  state.puzzle = read_puzzle(s, letter_map);
-  state.board = make_guess_board(state.puzzle, letter_map);
+  static Game game;
+  game.seed = puzzle_seed(line);
+  if (s.input_stream.fd() != STDIN_FILENO) game.input = s.input_name;
+  SolvingState& state = game.state;
+  state.show_clock = !line.has(kNoClockKey);
 
   if (!open_whole_screen(tty)) console_abort(message::kNoTerminalToPlay, 2);
-  solve(state);
-  close_whole_screen();
-  tell_seed(seed);
+  put_string_at(0, 0, 0x07, message::kReadingText);  // a slow pipe may take a while
+  flush_output();
+  LetterMap letter_map = letter_map_of(game.seed.value);
+  state.puzzle = read_puzzle(s, letter_map);
+  state.board = make_guess_board(state.puzzle, letter_map);
+  if (state.board.letters.empty()) fail_run(message::kNoLettersToSolve);
+  game.puzzle = plain_identity(state.puzzle, state.board.truth);
+  resume(game, line);
+
+  current = &game;
+  console_set_signal_hook(leave_on_signal);
+  game.on_screen = true;
+  solve(game);
+  leave(game);
   end_well(s);
 }

@@ -48,6 +48,8 @@ constexpr Option kOptions[] = {
      "solve the puzzle on the terminal; the text comes\n"
      "from INPUT or a file or pipe on standard input",
      RunKind::batch, nullptr, 1},
+    {kNoClockKey, "no-clock", nullptr, "--play: no clock on the screen or in the end line", RunKind::batch},
+    {kNewKey, "new", nullptr, "--play: a fresh game, not the one kept of this text", RunKind::batch},
     kPrintOption,
     kPrinterOption,
     kUnixTextOption,
@@ -63,9 +65,10 @@ constexpr Conflict kConflicts[] = {
     {kPlayKey, kGiveKey},
 };
 
-// The sheet's own options mean nothing elsewhere.
-constexpr Need kNeeds[] = {{kWidthKey, kSheetKey}, {kGiveKey, kSheetKey}};
-constexpr const char* kOtherUsages[] = {"--play [-s N] [INPUT]"};
+// The sheet's and the game's own options mean nothing elsewhere.
+constexpr Need kNeeds[] = {
+    {kWidthKey, kSheetKey}, {kGiveKey, kSheetKey}, {kNoClockKey, kPlayKey}, {kNewKey, kPlayKey}};
+constexpr const char* kOtherUsages[] = {"--play [-s N] [--no-clock] [--new] [INPUT]"};
 constexpr Mode kModes[] = {{kPlayKey, nullptr, run_play}};
 
 }  // namespace

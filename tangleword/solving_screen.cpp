@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 
+#include "core/base/messages.hpp"
 #include "terminal/screen.hpp"
 
 namespace {
@@ -11,6 +13,7 @@ namespace {
 constexpr int kPlain = 0x07;
 constexpr int kGuess = 0x0F;     // bright white: a guess
 constexpr int kNoGuess = 0x08;   // dark grey: the place of a guess still to come
+constexpr int kWrong = 0x0C | kUnderlined;  // bright red, underlined: a guess a check found wrong
 constexpr int kCursor = 0x70;    // black on light grey: the letter under the cursor
 constexpr int kSameLetter = 0x30;  // black on cyan: every other place of that letter
 constexpr int kStatus = 0x70;
@@ -56,6 +59,11 @@ void scroll(SolvingState& state, const Frame& f) {
   state.top = std::min(state.top, rows > f.shown ? rows - f.shown : 0);
 }
 
+int guess_attribute(const GuessBoard& board, char cipher) {
+  if (board.marked_wrong & letter_bit(cipher)) return kWrong;
+  return board.guesses[static_cast<size_t>(cipher - 'A')] ? kGuess : kNoGuess;
+}
+
 void draw_puzzle(const SolvingState& state, const Frame& f) {
   const GuessBoard& board = state.board;
   char marked = cursor_letter(board);
@@ -67,7 +75,7 @@ void draw_puzzle(const SolvingState& state, const Frame& f) {
       int attribute = kPlain;
       if (letter != 0) {
         char guess = board.guesses[static_cast<size_t>(letter - 'A')];
-        put_shown_at(y, cell.column, guess ? kGuess : kNoGuess, guess ? std::string(1, guess) : "_", 1);
+        put_shown_at(y, cell.column, guess_attribute(board, letter), guess ? std::string(1, guess) : "_", 1);
         attribute = cell.occurrence == board.cursor ? kCursor : letter == marked ? kSameLetter : kPlain;
       }
       put_shown_at(y + 1, cell.column, attribute, cell.glyph.text, cell.glyph.width);
@@ -94,11 +102,16 @@ void draw_strip(const SolvingState& state, const Frame& f) {
     put_string_at(y + 1, x, kPlain, right_aligned(count ? std::to_string(count) : "", f.cell));
     char guess = board.guesses[at];
     std::string shown = guess ? std::string(1, guess) : count ? "_" : "";
-    put_string_at(y + 2, x, guess ? kGuess : kNoGuess, right_aligned(shown, f.cell));
+    put_string_at(y + 2, x, guess_attribute(board, cipher), right_aligned(shown, f.cell));
   }
 }
 
-std::string hints_text(int hints) { return std::to_string(hints) + (hints == 1 ? " hint" : " hints"); }
+std::string counted(int n, const char* one) {
+  std::string text = std::to_string(n);
+  text.append(" ").append(one);
+  if (n != 1) text.append("s");
+  return text;
+}
 
 // The first of the texts that fits, or the last one clipped.
 std::string fitting(std::initializer_list<std::string> texts, int columns) {
@@ -107,22 +120,45 @@ std::string fitting(std::initializer_list<std::string> texts, int columns) {
   return *(texts.end() - 1);
 }
 
-void draw_status(const SolvingState& state, const Frame& f) {
+struct HelpItem {
+  const char* key;
+  const char* word;
+  bool needs_sure;  // only where the answer is sure
+  int shown_from;   // the narrowest of the four help lines that names it: 0 widest
+};
+
+constexpr HelpItem kHelp[] = {
+    {"A-Z", "guess", false, 2},  {"Bksp", "take back", false, 0}, {"?", "hint", true, 3},
+    {"!", "check", true, 3},     {"<", "undo", false, 3},         {"#", "clear", false, 2},
+    {"Esc", "leave", false, 3},
+};
+
+// The help line in one of its four widths: 0 names every key as "Key: word",
+// 1 all but Backspace, 2 as "Key word", 3 the fewest with single blanks.
+std::string help_line(const GuessBoard& board, int width) {
   std::string text;
-  if (state.solved_ns >= 0) {
-    std::string time = time_taken(state.solved_ns - state.started_ns);
-    text = fitting({"Solved in " + time + " with " + hints_text(state.board.hints) + ". Press any key to leave.",
-                    "Solved in " + time + ", " + hints_text(state.board.hints) + ". Any key leaves.",
-                    "Solved in " + time + ", " + hints_text(state.board.hints) + "."},
-                   f.columns);
-  } else {
-    text = fitting({"A-Z: guess  Arrows, Tab: move  Backspace, Space: take back  ?: hint  Esc: leave",
-                    "A-Z guess  Arrows Tab move  Bksp clear  ? hint  Esc leave",
-                    "A-Z guess  Tab move  ? hint  Esc leave"},
-                   f.columns);
+  for (const HelpItem& item : kHelp) {
+    if ((item.needs_sure && !board.sure) || item.shown_from < width) continue;
+    if (!text.empty()) text += width == 3 ? " " : "  ";
+    text.append(item.key).append(width <= 1 ? ": " : " ").append(item.word);
   }
-  text.resize(static_cast<size_t>(f.columns), ' ');
-  put_string_at(f.rows - 1, 0, kStatus, text);
+  return text;
+}
+
+void draw_status(const SolvingState& state, const Frame& f, int64_t now_ns) {
+  std::string text, clock;
+  if (state.ended) {
+    std::string end = end_text(state, now_ns);
+    text = fitting({end + " " + message::kAnyKeyLeaves, end}, f.columns);
+  } else {
+    if (state.show_clock) clock.append(" ").append(time_taken(clock_time(state.clock, now_ns))).append(" ");
+    int room = f.columns - static_cast<int>(clock.size());
+    const GuessBoard& b = state.board;
+    text = fitting({help_line(b, 0), help_line(b, 1), help_line(b, 2), help_line(b, 3)}, room);
+    if (static_cast<int>(text.size()) > room) clock.clear();
+  }
+  text.resize(static_cast<size_t>(f.columns) - clock.size(), ' ');
+  put_string_at(f.rows - 1, 0, kStatus, text + clock);
 }
 
 }  // namespace
@@ -137,10 +173,20 @@ std::string time_taken(int64_t ns) {
   return text;
 }
 
-void draw_solving_screen(SolvingState& state) {
+std::string end_text(const SolvingState& state, int64_t now_ns) {
+  const GuessBoard& b = state.board;
+  if (!b.sure) return message::kEveryLetterGuessed;
+  std::string given = counted(b.hints, "hint");
+  if (b.checks > 0) given += " and " + counted(b.checks, "check");
+  if (!state.show_clock) return filled(message::kSolvedUntimed, {given});
+  return filled(message::kSolvedIn, {time_taken(clock_time(state.clock, now_ns)), given});
+}
+
+void draw_solving_screen(SolvingState& state, int64_t now_ns) {
   clear_screen();
   int rows = screen_rows(), columns = screen_columns();
-  if (rows < kLeastRows || columns < kLeastColumns) {
+  state.too_small = rows < kLeastRows || columns < kLeastColumns;
+  if (state.too_small) {
     put_string_at(0, 0, kPlain, "The terminal is too small:");
     put_string_at(1, 0, kPlain, "40 x 10 at least.");
     set_cursor(0, 0);
@@ -148,11 +194,12 @@ void draw_solving_screen(SolvingState& state) {
   }
   if (state.layout.width != columns) state.layout = wrap_puzzle(state.puzzle, columns);
   Frame f = frame_for(state, rows, columns);
+  state.shown_rows = f.shown;
   scroll(state, f);
   draw_puzzle(state, f);
   draw_strip(state, f);
-  draw_status(state, f);
-  if (state.solved_ns < 0 && !state.board.letters.empty()) {
+  draw_status(state, f, now_ns);
+  if (!state.ended && !state.board.letters.empty()) {
     LetterPlace place = state.layout.places[state.board.cursor];
     set_cursor(static_cast<int>(place.row - state.top) * f.pitch + 1, place.column);
   } else {

@@ -82,7 +82,7 @@ void send_attribute(int attribute) {
   static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   int fg = attribute & 15;
   int bg = (attribute >> 4) & 7;
-  screen.out += "\033[0;";
+  screen.out += attribute & kUnderlined ? kUnderlinedColour : kPlainColour;
   append_number(fg < 8 ? 30 + kAnsi[fg] : 90 + kAnsi[fg - 8]);
   screen.out += ';';
   append_number(40 + kAnsi[bg]);

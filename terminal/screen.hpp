@@ -28,6 +28,8 @@ int screen_columns();
 void clear_screen();
 void set_cursor(int row, int column);
 void put_string_at(int row, int column, int attribute, std::string_view text);
+// Added to a PC attribute: the text underlined too, a mark that is not colour alone.
+constexpr int kUnderlined = 0x100;
 void show_cursor();
 // A screen of its own (the solving screen): from now on the screen is the
 // terminal's whole size, with no 25-row scroll region.

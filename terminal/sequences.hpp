@@ -2,6 +2,7 @@
 // Every control sequence the terminal layer sends, all ECMA-48/VT100:
 //   ESC [ r ; c H        cursor position (1-based)
 //   ESC [ 0 ; fg ; bg m  colour of the PC attribute (fg 30-37/90-97, bg 40-47)
+//   ESC [ 0 ; 4 ; fg ; bg m  the same underlined (a wrong guess a check marked)
 //   ESC [ 0 m            default colours (at exit)
 //   ESC [ 3 SP q         blinking underline cursor (show_cursor, on resume)
 //   ESC [ 0 SP q         the terminal's usual cursor shape (at exit, on suspend)
@@ -23,6 +24,9 @@ constexpr char kRestoreSequence[] = "\033[0m\033[0 q\033[?25h";
 constexpr char kShapedCursor[] = "\033[3 q";
 constexpr char kShowShapedCursor[] = "\033[3 q\033[?25h";
 constexpr char kCursorHome[] = "\033[H";
+// The start of an attribute's colour sequence, plain or underlined.
+constexpr char kPlainColour[] = "\033[0;";
+constexpr char kUnderlinedColour[] = "\033[0;4;";
 // Setting a scroll region homes the cursor: keep it where the text ended.
 constexpr char kLimitScroll[] = "\0337\033[1;25r\0338";
 constexpr char kUnlimitScroll[] = "\0337\033[r\0338";

@@ -72,7 +72,6 @@ void restore_terminal() {
     drop_typed(state.hidden.fd);
     tcsetattr(state.hidden.fd, TCSANOW, &state.hidden.before);
   }
-  if (state.keys_from_tty && state.discard_keys) drop_typed(state.keys_fd);
   if (state.keys_from_tty) tcsetattr(state.keys_fd, TCSANOW, &state.original);
 }
 
@@ -360,6 +359,8 @@ void restore_for_good() {
   sigaddset(&block, SIGCONT);
   sigprocmask(SIG_BLOCK, &block, nullptr);
   if (state.restored_for_good) return;
+  // Keys typed and not yet read would reach the shell: a screen of its own drops them.
+  if (state.keys_from_tty && state.discard_keys) drop_typed(state.keys_fd);
   restore_terminal();
   state.restored_for_good = 1;
 }

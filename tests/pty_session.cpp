@@ -97,6 +97,8 @@ void discard_output(const char*, size_t, void*) {}
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    // A game a test leaves is kept in its own folder, never in the home's.
+    if (!options.cwd.empty()) setenv("XDG_STATE_HOME", (options.cwd / "state").c_str(), 1);
     if (options.term)
       setenv("TERM", options.term, 1);
     else
@@ -289,6 +291,7 @@ Cell PtySession::cell(int r, int c) {
   if (cell.text.empty()) cell.text.push_back(' ');
   cell.fg = colour_number(screen_, raw.fg, true);
   cell.bg = colour_number(screen_, raw.bg, false);
+  cell.underline = raw.attrs.underline != 0;
   return cell;
 }
 

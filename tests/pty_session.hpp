@@ -28,6 +28,7 @@ struct Cell {
   std::string text;         // the character in UTF-8; " " for an empty cell
   int fg = kDefaultColour;  // 0-15 as above, or kDefaultColour
   int bg = kDefaultColour;
+  bool underline = false;
 };
 
 struct PtyOptions {

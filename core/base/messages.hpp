@@ -103,6 +103,25 @@ inline constexpr char kSeedOfPuzzle[] =
     "Note: this puzzle's seed is %s; tangleword -s %s -a KEYFILE INPUT makes it again "
     "with its answer key.\n";
 inline constexpr char kSeedChosen[] = "The seed is %s: --seed=%s makes this puzzle again.\n";
+// The solving screen: what it shows while its text is read, its refusals
+// (status 1, after the screen is left), and the line it leaves on the
+// shell's screen at the end.
+inline constexpr char kReadingText[] = "Reading the text to solve...";
+inline constexpr char kNoLettersToSolve[] = "The text has no letters to solve.";
+inline constexpr char kTextTooLongToPlay[] =
+    "The text is too long to solve on the screen: %s bytes at most.";
+inline constexpr char kSolvedIn[] = "Solved in %s with %s.";
+inline constexpr char kSolvedUntimed[] = "Solved with %s.";
+inline constexpr char kEveryLetterGuessed[] = "Every letter has a guess.";
+inline constexpr char kAnyKeyLeaves[] = "Press any key to leave.";
+inline constexpr char kLeftKept[] = "Left with %s of %s letters; the game is kept.";
+inline constexpr char kLeftNotKeptIn[] = "Left with %s of %s letters; the game could not be kept in %s.";
+inline constexpr char kLeftNoFolder[] =
+    "Left with %s of %s letters; the game could not be kept: neither XDG_STATE_HOME nor HOME names a folder.";
+inline constexpr char kKeptGameUnread[] = "Note: the kept game in %s could not be read; a new game was started.";
+inline constexpr char kSeedPlaysAgain[] = "The seed is %s: tangleword --play --seed=%s %s makes this puzzle again.";
+inline constexpr char kSeedPlaysAgainFromInput[] =
+    "The seed is %s: tangleword --play --seed=%s with the same text on standard input makes this puzzle again.";
 
 }  // namespace message
 
