@@ -74,7 +74,7 @@ KeptLookup look_up_kept_game(uint64_t puzzle) {
   // Never a link or a fifo that would block: a regular file, read to a small size.
   int fd = open(lookup.file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    if (errno != ENOENT) lookup.state = KeptLookup::damaged;
+    if (errno != ENOENT && errno != ENOTDIR) lookup.state = KeptLookup::damaged;  // there, but no file to read
     return lookup;
   }
   struct stat st;

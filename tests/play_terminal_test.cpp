@@ -2,13 +2,19 @@
 // solving, wrong letters, hints, moved letters, taking back, the ways out,
 // resizes, the least size, and the text on standard input. What the right
 // letters are comes from the answer key of batch mode with the same seed.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pty_session.hpp"
@@ -77,6 +83,13 @@ std::string expected_guesses(const std::string& cipher_line, Guess guess) {
     row += g ? g : '_';
   }
   return row;
+}
+
+// The screen's rows run together, so a line the terminal wrapped reads whole.
+std::string shown_text(PtySession& s) {
+  std::string text;
+  for (int r = 0; r < 60; ++r) text += s.row(r);
+  return text;
 }
 
 class Play : public ::testing::Test {
@@ -320,8 +333,8 @@ TEST_F(Play, WithoutASeedItIsToldAtTheEnd) {
   ASSERT_TRUE(s.wait_for("Esc: leave", 24)) << s.screen();
   s.type("\033");
   EXPECT_EQ(s.wait_exit(), 0);
-  EXPECT_TRUE(s.wait_for("tangleword: The seed is ", 0)) << s.screen();
-  EXPECT_TRUE(s.wait_for(" makes this puzzle again.")) << s.screen();
+  EXPECT_TRUE(s.wait_for("tangleword: The seed is ", 1)) << "under the end line\n" << s.screen();
+  EXPECT_NE(shown_text(s).find(" makes this puzzle again."), std::string::npos) << s.screen();
 }
 
 TEST_F(Play, NoTextButTheTerminalIsStatusTwo) {
@@ -384,6 +397,375 @@ TEST(PlayText, TheTextBeforeACtrlZIsPlayedWithItsNote) {
   EXPECT_TRUE(appear_in_order(s.output(), {"\033[?1049l", "Note: the text of cz.txt ended at a Ctrl-Z byte; "
                                                            "what follows it was not read."}))
       << s.output();
+}
+
+}  // namespace
+
+// ---- a game kept, a fair clock, taking back, checks, moving, no lost keys ----
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The kept games' files in the test's state folder.
+std::vector<fs::path> kept_files(const TempDir& dir) {
+  std::vector<fs::path> files;
+  fs::path folder = dir / "state" / "tangleword";
+  if (fs::exists(folder))
+    for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path());
+  return files;
+}
+
+// The field's value in the one kept file.
+std::string kept_field(const TempDir& dir, const std::string& key) {
+  std::vector<fs::path> files = kept_files(dir);
+  if (files.size() != 1) return "(" + std::to_string(files.size()) + " files)";
+  std::istringstream in(read_file(files[0]));
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key + " ", 0) == 0) return line.substr(key.size() + 1);
+  return "(no " + key + ")";
+}
+
+class Kept : public Play {
+ protected:
+  // The run left with Esc, its end line on the shell's screen.
+  void leave(PtySession& s, const std::string& end_line) {
+    s.type("\033");
+    EXPECT_EQ(s.wait_exit(), 0) << s.screen();
+    EXPECT_TRUE(s.wait_for("tangleword: " + end_line, 0)) << s.screen();
+  }
+  std::string first_two() const {
+    char a = puzzle.order[0], b = puzzle.order[1];
+    return expected_guesses(puzzle.lines[0], [&](char c) { return c == a || c == b ? puzzle.plain(c) : 0; });
+  }
+};
+
+TEST_F(Kept, ALeftGameComesBackWithItsGuessesHintsCursorAndClock) {
+  {
+    PtySession s(TANGLEWORD_PATH, options());
+    ASSERT_NO_FATAL_FAILURE(shown(s));
+    s.type(puzzle.right_keys().substr(0, 1));
+    s.type("?");  // the second letter by a hint; the cursor on to the third
+    ASSERT_TRUE(guesses_become(s, first_two())) << s.screen();
+    leave(s, "Left with 2 of 8 letters; the game is kept.");
+  }
+  std::vector<fs::path> files = kept_files(dir);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(fs::status(files[0]).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(files[0].parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(kept_field(dir, "seed"), kSeed);
+  EXPECT_EQ(read_file(files[0]).find("HELLO"), std::string::npos) << "the file does not hold the text";
+  // The clock as if a minute had passed.
+  std::string text = read_file(files[0]);
+  size_t at = text.find("clock ");
+  ASSERT_NE(at, std::string::npos);
+  dir.write(fs::relative(files[0], dir.path()).string(), text.substr(0, at) + "clock 65000\n");
+
+  PtySession s(TANGLEWORD_PATH, options());
+  ASSERT_NO_FATAL_FAILURE(shown(s));
+  EXPECT_TRUE(guesses_become(s, first_two())) << "at once, no question asked\n" << s.screen();
+  EXPECT_TRUE(s.wait_for(" 1:0", 24)) << s.screen();
+  const std::string& line = puzzle.lines[0];
+  size_t third = line.find(puzzle.order[2]);
+  EXPECT_TRUE(s.wait_until([&] { return s.cursor_position() == std::make_pair(1, static_cast<int>(third)); }))
+      << "the cursor where it was left\n" << s.screen();
+  s.type(puzzle.right_keys().substr(2));
+  EXPECT_TRUE(s.wait_for("Solved in 1:0", 24)) << s.screen();
+  EXPECT_TRUE(s.wait_for("with 1 hint.", 24)) << s.screen();
+  s.type("x");
+  EXPECT_EQ(s.wait_exit(), 0);
+  EXPECT_TRUE(s.wait_for("tangleword: Solved in 1:0", 0)) << s.screen();
+  EXPECT_TRUE(kept_files(dir).empty()) << "a solved game is not kept";
+  PtySession again(TANGLEWORD_PATH, options());
+  ASSERT_NO_FATAL_FAILURE(shown(again));
+  EXPECT_TRUE(guesses_become(again, expected_guesses(line, [](char) { return '\0'; }))) << again.screen();
+}
+
+TEST_F(Kept, WithoutASeedItResumesWithItsOwnAnotherSeedOrNewStartsAfresh) {
+  {
+    PtySession s(TANGLEWORD_PATH, options());
+    ASSERT_NO_FATAL_FAILURE(shown(s));
+    s.type(puzzle.right_keys().substr(0, 2));
+    ASSERT_TRUE(guesses_become(s, first_two())) << s.screen();
+    leave(s, "Left with 2 of 8 letters");
+  }
+  PtyOptions no_seed = options();
+  no_seed.args = {"--play", "in.txt"};
+  {
+    PtySession s(TANGLEWORD_PATH, no_seed);
+    ASSERT_NO_FATAL_FAILURE(shown(s));  // seed 42's puzzle, whatever the clock says
+    EXPECT_TRUE(guesses_become(s, first_two())) << s.screen();
+    leave(s, "Left with 2 of 8 letters");
+    EXPECT_TRUE(s.wait_for(std::string("The seed is ") + kSeed, 1)) << s.screen();
+  }
+  const std::string blank = expected_guesses(puzzle.lines[0], [](char) { return '\0'; });
+  {
+    PtyOptions fresh = options();
+    fresh.args = {"--play", "--new", "-s", kSeed, "in.txt"};
+    PtySession s(TANGLEWORD_PATH, fresh);
+    ASSERT_NO_FATAL_FAILURE(shown(s));
+    EXPECT_TRUE(guesses_become(s, blank)) << s.screen();
+    s.signal(SIGTERM);  // a closed window keeps the game as Esc does
+    EXPECT_EQ(s.wait_exit(), 128 + SIGTERM);
+  }
+  EXPECT_EQ(kept_field(dir, "guesses"), std::string(26, '.')) << "the fresh game replaced it";
+  {
+    PtySession s(TANGLEWORD_PATH, options());
+    ASSERT_NO_FATAL_FAILURE(shown(s));
+    s.type(puzzle.right_keys().substr(0, 1));
+    s.hang_up();
+    EXPECT_EQ(s.wait_exit(), 128 + SIGHUP);
+  }
+  EXPECT_NE(kept_field(dir, "guesses"), std::string(26, '.')) << "kept at a hang-up";
+  PtyOptions other = options();
+  other.args = {"--play", "-s", "43", "in.txt"};
+  PtySession s(TANGLEWORD_PATH, other);
+  ASSERT_TRUE(s.wait_for("Esc: leave", 24)) << s.screen();
+  EXPECT_EQ(s.screen().find(puzzle.lines[0]), std::string::npos) << "43's puzzle, not 42's\n" << s.screen();
+  leave(s, "Left with 0 of 8 letters; the game is kept.");
+  EXPECT_EQ(kept_field(dir, "seed"), "43");
+}
+
+TEST_F(Kept, ADamagedKeptFileIsPassedOverWithANote) {
+  {
+    PtySession s(TANGLEWORD_PATH, options());
+    ASSERT_NO_FATAL_FAILURE(shown(s));
+    s.type(puzzle.right_keys().substr(0, 1));
+    leave(s, "Left with 1 of 8 letters");
+  }
+  std::vector<fs::path> files = kept_files(dir);
+  ASSERT_EQ(files.size(), 1u);
+  std::string text = read_file(files[0]);
+  for (const std::string& damaged : {text.substr(0, text.size() / 2), std::string("\x7f" "ELF\0\0", 6),
+                                     text.substr(0, text.find("guesses ")) + "guesses QQ" + text.substr(text.find("guesses ") + 10)}) {
+    dir.write(fs::relative(files[0], dir.path()).string(), damaged);
+    PtySession s(TANGLEWORD_PATH, options());
+    ASSERT_NO_FATAL_FAILURE(shown(s));
+    EXPECT_TRUE(guesses_become(s, expected_guesses(puzzle.lines[0], [](char) { return '\0'; }))) << s.screen();
+    leave(s, "Note: the kept game in ");
+    EXPECT_TRUE(s.wait_for("a new game was started.")) << s.screen();
+    EXPECT_TRUE(s.wait_for("the game is kept.")) << s.screen();
+  }
+  EXPECT_EQ(kept_field(dir, "seed"), kSeed) << "a good file in its place";
+}
+
+TEST_F(Kept, NoWritableStateFolderPlaysAndSaysItWasNotKept) {
+  dir.write("state", "a file where the folder would be\n");
+  PtySession s(TANGLEWORD_PATH, options());
+  ASSERT_NO_FATAL_FAILURE(shown(s));
+  s.type(puzzle.right_keys().substr(0, 1));
+  leave(s, "Left with 1 of 8 letters; the game could not be kept in ");
+  EXPECT_TRUE(s.wait_for("tangleword: (Not a directory)")) << s.screen();
+}
+
+TEST_F(Play, TheClockStandsWhileSuspendedOrTooSmall) {
+  PtySession s(TANGLEWORD_PATH, options());
+  ASSERT_NO_FATAL_FAILURE(shown(s));
+  EXPECT_TRUE(s.wait_for(" 0:00 ", 24)) << s.screen();
+  auto start = std::chrono::steady_clock::now();
+  s.signal(SIGTSTP);
+  ASSERT_TRUE(s.wait_until([&] { return s.stopped(); }));
+  std::this_thread::sleep_for(Wait(700));
+  s.signal(SIGCONT);
+  ASSERT_TRUE(s.wait_for(puzzle.lines[0])) << s.screen();
+  s.resize(8, 30);
+  ASSERT_TRUE(s.wait_for("too small", 0)) << s.screen();
+  std::this_thread::sleep_for(Wait(700));
+  s.resize(25, 80);
+  ASSERT_TRUE(s.wait_for(puzzle.lines[0])) << s.screen();
+  s.type("\x03");
+  EXPECT_EQ(s.wait_exit(), 130);
+  auto elapsed = std::chrono::duration_cast<Wait>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_GE(elapsed, 1400);
+  long counted = std::stol(kept_field(dir, "clock"));
+  EXPECT_LT(counted, elapsed - 1000) << "the stop and the small screen were not counted";
+}
+
+TEST_F(Play, NoClockShowsNoTime) {
+  PtyOptions o = options();
+  o.args.insert(o.args.begin() + 1, "--no-clock");
+  PtySession s(TANGLEWORD_PATH, o);
+  ASSERT_NO_FATAL_FAILURE(shown(s));
+  EXPECT_TRUE(s.wait_for("Esc: leave", 24));
+  EXPECT_EQ(s.row(24).find("0:0"), std::string::npos) << s.row(24);
+  s.type(puzzle.right_keys());
+  EXPECT_TRUE(s.wait_for("Solved with 0 hints. Press any key to leave.", 24)) << s.screen();
+  s.type("x");
+  EXPECT_EQ(s.wait_exit(), 0);
+  EXPECT_TRUE(s.wait_for("tangleword: Solved with 0 hints.", 0)) << s.screen();
+}
+
+TEST_F(Play, UndoTakesBackAndClearKeepsTheHints) {
+  PtySession s(TANGLEWORD_PATH, options());
+  ASSERT_NO_FATAL_FAILURE(shown(s));
+  const std::string& line = puzzle.lines[0];
+  char a = puzzle.order[0], b = puzzle.order[1], c = puzzle.order[2];
+  auto with = [&](std::string letters) {
+    return expected_guesses(line, [&](char x) { return letters.find(x) != std::string::npos ? puzzle.plain(x) : 0; });
+  };
+  s.type(puzzle.right_keys().substr(0, 1));
+  s.type("?");
+  s.type(puzzle.right_keys().substr(2, 1));
+  ASSERT_TRUE(guesses_become(s, with({a, b, c}))) << s.screen();
+  s.type("<");
+  EXPECT_TRUE(guesses_become(s, with({a, b}))) << s.screen();
+  s.type("#");
+  EXPECT_TRUE(guesses_become(s, with({b}))) << "the hint stays\n" << s.screen();
+  s.type("<");
+  EXPECT_TRUE(guesses_become(s, with({a, b}))) << "the clearing taken back\n" << s.screen();
+  s.type("<<");
+  EXPECT_TRUE(guesses_become(s, with({}))) << "back to the start\n" << s.screen();
+  EXPECT_TRUE(s.wait_until([&] { return s.cursor_position() == std::make_pair(1, 0); }));
+  EXPECT_TRUE(s.wait_for("<: undo  #: clear", 24)) << s.row(24);
+}
+
+TEST_F(Play, ACheckUnderlinesTheWrongGuessesAndIsCounted) {
+  PtySession s(TANGLEWORD_PATH, options());
+  ASSERT_NO_FATAL_FAILURE(shown(s));
+  std::string keys = puzzle.right_keys();
+  char wrong = 'Z';
+  s.type(std::string(1, wrong) + keys.substr(1, 1));
+  const std::string& line = puzzle.lines[0];
+  char a = puzzle.order[0], b = puzzle.order[1];
+  ASSERT_TRUE(guesses_become(s, expected_guesses(line, [&](char c) { return c == a ? wrong : c == b ? puzzle.plain(c) : 0; })));
+  s.type("!");
+  int at_a = static_cast<int>(line.find(a)), at_b = static_cast<int>(line.find(b));
+  EXPECT_TRUE(s.wait_until([&] { return s.cell(0, at_a).underline; })) << "the wrong guess is marked";
+  EXPECT_EQ(s.cell(0, at_a).fg, kBright + kRed);
+  EXPECT_FALSE(s.cell(0, at_b).underline) << "a right one is not";
+  s.type("\033[D\033[D");  // back onto the first letter: a new guess loses its mark
+  s.type(keys.substr(0, 1));
+  EXPECT_TRUE(s.wait_until([&] { return !s.cell(0, at_a).underline; })) << s.screen();
+  s.type(keys.substr(2));
+  EXPECT_TRUE(s.wait_for("with 0 hints and 1 check.", 24)) << s.screen();
+}
+
+// Rows of eight, two and eight letters: Up and Down keep the column of the first of them.
+TEST_F(Play, TabGoesToAnOpenLetterAndUpAndDownKeepTheirColumn) {
+  dir.write("rows.txt", "abcdefgh\nab\nabcdefgh\n");
+  PtyOptions o = options();
+  o.args.back() = "rows.txt";
+  PtySession s(TANGLEWORD_PATH, o);
+  Puzzle p = make_puzzle(dir, "rows.txt");
+  ASSERT_TRUE(s.wait_for(p.lines[0], 1)) << s.screen();
+  auto at = [&](int row, int column) {
+    return s.wait_until([&] { return s.cursor_position() == std::make_pair(row, column); });
+  };
+  s.type("\033[F");  // End
+  EXPECT_TRUE(at(1, 7)) << s.screen();
+  s.type("\033[B");
+  EXPECT_TRUE(at(4, 1)) << "the nearest on a short row";
+  s.type("\033[B");
+  EXPECT_TRUE(at(7, 7)) << "its column again";
+  s.type("\033[5~");  // Page Up
+  EXPECT_TRUE(at(1, 7)) << s.screen();
+  s.type("\033[H");  // Home
+  EXPECT_TRUE(at(1, 0));
+  s.type(p.right_keys().substr(0, 2));  // a and b, everywhere; the cursor on the first c
+  EXPECT_TRUE(at(1, 2));
+  s.type("\033[6~");  // Page Down: the last row
+  EXPECT_TRUE(at(7, 2)) << s.screen();
+  s.type("\033[Z");  // Shift-Tab: back to an open letter, past the guessed b and a
+  EXPECT_TRUE(at(1, 7)) << s.screen();
+  s.type("\t");
+  EXPECT_TRUE(at(7, 2)) << "past the a and b of the rows between\n" << s.screen();
+  s.type("\033[C");
+  EXPECT_TRUE(at(7, 3)) << "an arrow moves one letter";
+}
+
+TEST_F(Play, AnArrowInTwoPiecesMovesTheCursorAndNothingReachesTheShell) {
+  PtySession s(TANGLEWORD_PATH, options());
+  ASSERT_NO_FATAL_FAILURE(shown(s));
+  ASSERT_TRUE(s.wait_until([&] { return s.cursor_position() == std::make_pair(1, 0); }));
+  s.type("\033");
+  std::this_thread::sleep_for(Wait(150));
+  s.type("[C");
+  EXPECT_TRUE(s.wait_until([&] { return s.cursor_position() == std::make_pair(1, 1); })) << s.screen();
+  EXPECT_EQ(s.wait_exit(Wait(100)), -1) << "the game goes on";
+}
+
+TEST_F(Play, KeysTypedAfterTheEndNeverReachTheShell) {
+  PtySession s(TANGLEWORD_PATH, options());
+  ASSERT_NO_FATAL_FAILURE(shown(s));
+  s.type(puzzle.right_keys());
+  ASSERT_TRUE(s.wait_for("Solved", 24)) << s.screen();
+  s.signal(SIGSTOP);  // the rest is typed before the program reads any of it
+  ASSERT_TRUE(s.wait_until([&] { return s.stopped(); }));
+  s.type("xls -l\r");
+  s.signal(SIGCONT);
+  EXPECT_EQ(s.wait_exit(), 0) << s.screen();
+  EXPECT_EQ(s.take_pending_input(), "");
+}
+
+TEST_F(Play, KeysWhileTheTerminalIsTooSmallChangeNothing) {
+  PtySession s(TANGLEWORD_PATH, options());
+  ASSERT_NO_FATAL_FAILURE(shown(s));
+  s.resize(8, 30);
+  ASSERT_TRUE(s.wait_for("too small", 0)) << s.screen();
+  s.type(puzzle.right_keys() + "?!#");
+  s.drain();
+  s.resize(25, 80);
+  ASSERT_TRUE(s.wait_for(puzzle.lines[0])) << s.screen();
+  EXPECT_TRUE(guesses_become(s, expected_guesses(puzzle.lines[0], [](char) { return '\0'; }))) << s.screen();
+  s.resize(8, 30);
+  ASSERT_TRUE(s.wait_for("too small", 0)) << s.screen();
+  s.type("\033");
+  EXPECT_EQ(s.wait_exit(), 0) << "Esc still leaves";
+}
+
+TEST_F(Play, TheEndLineStaysOnTheShellsScreenAfterCtrlC) {
+  PtyOptions o = options();
+  o.args = {"--play", "in.txt"};  // seeded by the clock: the seed is told too
+  PtySession s(TANGLEWORD_PATH, o);
+  ASSERT_TRUE(s.wait_for("Esc: leave", 24)) << s.screen();
+  s.type("a");
+  ASSERT_TRUE(s.wait_for("A", 0)) << s.screen();  // read before Ctrl-C, which drops what is not
+  s.type("\x03");
+  EXPECT_EQ(s.wait_exit(), 130);
+  EXPECT_TRUE(s.wait_for("tangleword: Left with 1 of 8 letters; the game is kept.", 0)) << s.screen();
+  EXPECT_TRUE(s.wait_for("tangleword: The seed is ", 1)) << s.screen();
+  EXPECT_NE(shown_text(s).find("tangleword --play --seed="), std::string::npos) << s.screen();
+  ASSERT_NO_FATAL_FAILURE(expect_terminal_restored(s));
+}
+
+TEST_F(Play, ATextWithNoLettersIsRefused) {
+  for (const char* text : {"", "1, 2, 3!\n\n"}) {
+    dir.write("none.txt", text);
+    PtyOptions o = options();
+    o.args.back() = "none.txt";
+    PtySession s(TANGLEWORD_PATH, o);
+    EXPECT_EQ(s.wait_exit(), 1) << s.screen();
+    EXPECT_TRUE(s.wait_for("tangleword: The text has no letters to solve.", 0)) << s.screen();
+    EXPECT_TRUE(appear_in_order(s.output(), {"\033[?1049l", "no letters"})) << "after the screen";
+    ASSERT_NO_FATAL_FAILURE(expect_terminal_restored(s));
+  }
+}
+
+// A pipe that gives its text slowly: the screen says so while it waits.
+TEST_F(Play, ASlowPipeIsShownBeingReadAndAFailureIsSeenAfterTheScreen) {
+  {
+    PtyOptions o = options();
+    o.args = {"--play", "-s", kSeed, "slow"};
+    ASSERT_EQ(mkfifo((dir / "slow").c_str(), 0600), 0);
+    PtySession s(TANGLEWORD_PATH, o);
+    int fd = open((dir / "slow").c_str(), O_WRONLY);  // the program holds the other end
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(s.wait_for("Reading the text to solve...", 0)) << s.screen();
+    ASSERT_EQ(write(fd, kText.data(), kText.size()), static_cast<ssize_t>(kText.size()));
+    close(fd);
+    ASSERT_NO_FATAL_FAILURE(shown(s));
+    s.type("\033");
+    EXPECT_EQ(s.wait_exit(), 0);
+  }
+  PtyOptions o = options();
+  o.args.back() = "/proc/self/mem";  // opened, but its start cannot be read
+  PtySession s(TANGLEWORD_PATH, o);
+  EXPECT_EQ(s.wait_exit(), 1) << s.screen();
+  EXPECT_TRUE(s.wait_for("tangleword: Cannot read /proc/self/mem!!  Program aborted.", 0)) << s.screen();
+  EXPECT_TRUE(s.wait_for("tangleword: (Input/output error)", 1)) << s.screen();
+  EXPECT_TRUE(appear_in_order(s.output(), {"\033[?1049h", "Reading", "\033[?1049l", "Cannot read"}))
+      << "written after the screen was left";
+  ASSERT_NO_FATAL_FAILURE(expect_terminal_restored(s));
 }
 
 }  // namespace
