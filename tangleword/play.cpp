@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@
 
 namespace {
 
+// A game holds about five times its text; past this a text is refused, never
+// left to the out-of-memory killer.
+constexpr size_t kMostPlayedText = size_t{16} << 20;
+
 // A game from its start to the line it leaves on the shell's screen.
 struct Game {
   SolvingState state;
@@ -42,8 +47,8 @@ void apply_byte(Game& game, const ScreenKey& key);
 // The column Up and Down keep: where the first of them started.
 int kept_column(Game& game) {
   const SolvingState& s = game.state;
-  if (game.column_goal < 0 && s.board.cursor < s.layout.places.size())
-    game.column_goal = s.layout.places[s.board.cursor].column;
+  if (game.column_goal < 0 && s.board.cursor < s.layout.letters)
+    game.column_goal = place_of(s.layout, s.board.cursor).column;
   return game.column_goal;
 }
 
@@ -245,7 +250,9 @@ void run_play(const Program&, const CommandLine& line, Session& s) {
   put_string_at(0, 0, 0x07, message::kReadingText);  // a slow pipe may take a while
   flush_output();
   LetterMap letter_map = letter_map_of(game.seed.value);
-  state.puzzle = read_puzzle(s, letter_map);
+  std::optional<std::vector<std::string>> puzzle = read_puzzle_within(s, letter_map, kMostPlayedText);
+  if (!puzzle) fail_run(message::kTextTooLongToPlay, std::to_string(kMostPlayedText));
+  state.puzzle = std::move(*puzzle);
   state.board = make_guess_board(state.puzzle, letter_map);
   if (state.board.letters.empty()) fail_run(message::kNoLettersToSolve);
   game.puzzle = plain_identity(state.puzzle, state.board.truth);

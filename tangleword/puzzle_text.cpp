@@ -4,22 +4,33 @@
 
 #include "core/text/line_code.hpp"
 
-std::vector<std::string> read_puzzle(Session& s, const LetterMap& letter_map) {
+std::optional<std::vector<std::string>> read_puzzle_within(Session& s, const LetterMap& letter_map, size_t most) {
   LineCode code = make_line_code(letter_map);
   // One LF for each line end: the puzzle file's spacing is not the puzzle's.
   code.line_end[0] = '\n';
   code.line_end_size = 1;
-  std::string coded;
-  read_coded(s, code, [&coded](std::string_view run) {
-    coded += run;
+  // Each run split into its lines as it comes: the text is never held twice.
+  std::vector<std::string> puzzle;
+  bool line_open = false;  // the last line has had no line end yet
+  size_t size = 0;
+  bool within = true;
+  read_coded(s, code, [&](std::string_view run) {
+    size += run.size();
+    if (size > most) return within = false;
+    while (!run.empty()) {
+      if (!line_open) puzzle.emplace_back();
+      size_t end = run.find('\n');
+      puzzle.back() += run.substr(0, end);
+      line_open = end == std::string_view::npos;
+      run.remove_prefix(line_open ? run.size() : end + 1);
+    }
     return true;
   });
-  std::vector<std::string> puzzle;
-  std::string_view rest = coded;
-  while (!rest.empty()) {
-    size_t end = rest.find('\n');
-    puzzle.emplace_back(rest.substr(0, end));
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-  }
+  if (!within) return std::nullopt;
+  if (!puzzle.empty()) puzzle.back().shrink_to_fit();
   return puzzle;
+}
+
+std::vector<std::string> read_puzzle(Session& s, const LetterMap& letter_map) {
+  return *read_puzzle_within(s, letter_map, SIZE_MAX);
 }

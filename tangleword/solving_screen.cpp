@@ -52,7 +52,7 @@ void scroll(SolvingState& state, const Frame& f) {
   const GuessBoard& board = state.board;
   size_t rows = state.layout.rows.size();
   if (!board.letters.empty()) {
-    size_t row = state.layout.places[board.cursor].row;
+    size_t row = place_of(state.layout, board.cursor).row;
     if (row < state.top) state.top = row;
     if (row >= state.top + f.shown) state.top = row - f.shown + 1;
   }
@@ -70,7 +70,7 @@ void draw_puzzle(const SolvingState& state, const Frame& f) {
   size_t end = std::min(state.layout.rows.size(), state.top + f.shown);
   for (size_t r = state.top; r < end; ++r) {
     int y = static_cast<int>(r - state.top) * f.pitch;
-    for (const LayoutCell& cell : state.layout.rows[r].cells) {
+    for (const LayoutCell& cell : row_cells(state.layout, r)) {
       char letter = cell.glyph.letter;
       int attribute = kPlain;
       if (letter != 0) {
@@ -200,7 +200,7 @@ void draw_solving_screen(SolvingState& state, int64_t now_ns) {
   draw_strip(state, f);
   draw_status(state, f, now_ns);
   if (!state.ended && !state.board.letters.empty()) {
-    LetterPlace place = state.layout.places[state.board.cursor];
+    LetterPlace place = place_of(state.layout, state.board.cursor);
     set_cursor(static_cast<int>(place.row - state.top) * f.pitch + 1, place.column);
   } else {
     set_cursor(rows - 1, 0);

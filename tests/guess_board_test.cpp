@@ -119,7 +119,7 @@ TEST(GuessBoard, CursorMovesInReadingOrderAndAcrossRows) {
   Fixture f({"ab cd ef gh ij kl mn op", "", "q rs"});
   PuzzleLayout layout = wrap_puzzle(f.puzzle, 8);
   ASSERT_EQ(layout.rows.size(), 5u);
-  ASSERT_EQ(layout.places.size(), f.board.letters.size());
+  ASSERT_EQ(layout.letters, f.board.letters.size());
   cursor_previous(f.board);
   EXPECT_EQ(f.board.cursor, 18u) << "left of the first is the last";
   cursor_next(f.board);

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -549,6 +551,25 @@ TEST_F(Kept, ADamagedKeptFileIsPassedOverWithANote) {
   EXPECT_EQ(kept_field(dir, "seed"), kSeed) << "a good file in its place";
 }
 
+TEST_F(Kept, TheFolderKeepsTheHundredNewestGames) {
+  fs::path folder = dir / "state" / "tangleword";
+  fs::create_directories(folder);
+  auto now = fs::file_time_type::clock::now();
+  for (int i = 0; i < 100; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%016x.game", i);
+    fs::path file = folder / name;
+    std::ofstream(file) << "an older game\n";
+    fs::last_write_time(file, now - std::chrono::hours(1000 - i));  // 0000...0.game the oldest
+  }
+  PtySession s(TANGLEWORD_PATH, options());
+  ASSERT_NO_FATAL_FAILURE(shown(s));
+  leave(s, "Left with 0 of 8 letters; the game is kept.");
+  EXPECT_EQ(kept_files(dir).size(), 100u);
+  EXPECT_FALSE(fs::exists(folder / "0000000000000000.game")) << "the oldest went";
+  EXPECT_TRUE(fs::exists(folder / "0000000000000001.game"));
+}
+
 TEST_F(Kept, NoWritableStateFolderPlaysAndSaysItWasNotKept) {
   dir.write("state", "a file where the folder would be\n");
   PtySession s(TANGLEWORD_PATH, options());
@@ -703,7 +724,7 @@ TEST_F(Play, KeysWhileTheTerminalIsTooSmallChangeNothing) {
   s.resize(8, 30);
   ASSERT_TRUE(s.wait_for("too small", 0)) << s.screen();
   s.type(puzzle.right_keys() + "?!#");
-  s.drain();
+  ASSERT_TRUE(s.wait_until([&] { return s.unread_input() == 0; }));  // all read while small
   s.resize(25, 80);
   ASSERT_TRUE(s.wait_for(puzzle.lines[0])) << s.screen();
   EXPECT_TRUE(guesses_become(s, expected_guesses(puzzle.lines[0], [](char) { return '\0'; }))) << s.screen();

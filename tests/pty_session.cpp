@@ -381,6 +381,11 @@ termios PtySession::settings() const {
   return t;
 }
 
+size_t PtySession::unread_input() {
+  int n = 0;
+  return ioctl(slave_, FIONREAD, &n) == 0 && n > 0 ? static_cast<size_t>(n) : 0;
+}
+
 std::string PtySession::take_pending_input() {
   // Out of canonical mode an unfinished line can be read too.
   termios now{};

@@ -103,6 +103,8 @@ class PtySession {
   // Reads what was typed and is still in the terminal's input queue, as the
   // next program (a shell) would get it.
   std::string take_pending_input();
+  // How many typed bytes the program has not read yet, leaving them there.
+  size_t unread_input();
   // Writes a line to the terminal as the next program would, waits for it to show.
   bool print_after(std::string_view text);
   // Writes to the terminal as another program (a shell) would.

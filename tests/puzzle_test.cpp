@@ -14,9 +14,9 @@
 
 namespace {
 
-std::string row_text(const LayoutRow& row) {
+std::string row_text(const PuzzleLayout& layout, size_t row) {
   std::string text;
-  for (const LayoutCell& cell : row.cells) text += cell.glyph.text;
+  for (const LayoutCell& cell : row_cells(layout, row)) text += cell.glyph.text;
   return text;
 }
 
@@ -95,19 +95,19 @@ TEST(PuzzleLayout, WrapsAtWordsAndBreaksLongWordsAtTwenty) {
   ASSERT_EQ(layout.rows.size(), rows.size());
   for (size_t r = 0; r < rows.size(); ++r) {
     EXPECT_EQ(layout.rows[r].line, rows[r].first) << "row " << r;
-    EXPECT_EQ(row_text(layout.rows[r]), rows[r].second) << "row " << r;
+    EXPECT_EQ(row_text(layout, r), rows[r].second) << "row " << r;
   }
   // 35 letters in the first line and 33 in the third come before X.
-  ASSERT_EQ(layout.places.size(), 71u);
+  ASSERT_EQ(layout.letters, 71u);
   const std::vector<std::pair<size_t, LetterPlace>> places = {
       {0, {0, 0}}, {16, {1, 0}}, {34, {2, 2}}, {35, {4, 2}}, {45, {5, 0}},
       {64, {5, 19}}, {65, {6, 0}}, {68, {7, 0}}, {69, {7, 3}}, {70, {7, 5}},
   };
   for (const auto& [occurrence, place] : places) {
-    EXPECT_EQ(layout.places[occurrence].row, place.row) << occurrence;
-    EXPECT_EQ(layout.places[occurrence].column, place.column) << occurrence;
+    EXPECT_EQ(place_of(layout, occurrence).row, place.row) << occurrence;
+    EXPECT_EQ(place_of(layout, occurrence).column, place.column) << occurrence;
   }
-  const LayoutCell& y = layout.rows[7].cells[2];
+  const LayoutCell y = row_cells(layout, 7)[2];
   EXPECT_EQ(y.glyph.letter, 'Y');
   EXPECT_EQ(y.column, 3);
   EXPECT_EQ(y.occurrence, 69u);
@@ -120,7 +120,7 @@ TEST(PuzzleLayout, RowsFitTheWidthLoseNothingAndBreakOnlyWhenFull) {
       PuzzleLayout layout = wrap_puzzle(puzzle, width);
       std::vector<std::string> kept(puzzle.size());
       for (size_t r = 0; r < layout.rows.size(); ++r) {
-        std::string text = row_text(layout.rows[r]);
+        std::string text = row_text(layout, r);
         ASSERT_LE(text.size(), static_cast<size_t>(width)) << "seed " << seed << " row " << r;
         ASSERT_EQ(layout.rows[r].columns, static_cast<int>(text.size()));
         ASSERT_TRUE(text.empty() || text.back() != ' ') << "row " << r;

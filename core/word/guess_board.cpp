@@ -13,9 +13,10 @@ char capital(char c) {
 }
 
 // The occurrence on the row nearest the column, or false when the row holds none.
-bool nearest_in_row(const LayoutRow& row, int column, size_t& occurrence) {
+bool nearest_in_row(const PuzzleLayout& layout, size_t row, int column, size_t& occurrence) {
+  if (layout.rows[row].letters == 0) return false;
   int best = -1;
-  for (const LayoutCell& cell : row.cells) {
+  for (const LayoutCell& cell : row_cells(layout, row)) {
     if (cell.glyph.letter == 0) continue;
     int distance = std::abs(cell.column - column);
     if (best >= 0 && distance >= best) continue;
@@ -26,15 +27,15 @@ bool nearest_in_row(const LayoutRow& row, int column, size_t& occurrence) {
 }
 
 // A layout of this puzzle, with the cursor on it.
-bool fits(const GuessBoard& board, const PuzzleLayout& layout) { return board.cursor < layout.places.size(); }
+bool fits(const GuessBoard& board, const PuzzleLayout& layout) { return board.cursor < layout.letters; }
 
 // step is +1 (down) or -1 (up).
 void cursor_vertical(GuessBoard& board, const PuzzleLayout& layout, int step, int column) {
   if (!fits(board, layout)) return;
-  const LetterPlace& place = layout.places[board.cursor];
+  LetterPlace place = place_of(layout, board.cursor);
   for (size_t row = place.row + static_cast<size_t>(step); row < layout.rows.size();
        row += static_cast<size_t>(step))
-    if (nearest_in_row(layout.rows[row], column, board.cursor)) return;
+    if (nearest_in_row(layout, row, column, board.cursor)) return;
 }
 
 // The next occurrence in the direction (+1 or -1) whose letter has no
@@ -81,12 +82,15 @@ bool place_guess(GuessBoard& board, char plain) {
 
 GuessBoard make_guess_board(std::span<const std::string> puzzle, const LetterTable& answer, bool sure) {
   GuessBoard board;
+  board.counts = count_letters(puzzle);
+  size_t letters = 0;
+  for (size_t n : board.counts) letters += n;
+  board.letters.reserve(letters);
   for (const std::string& line : puzzle)
     for (char c : line)
       if (c >= 'A' && c <= 'Z') board.letters.push_back(c);
   board.truth = answer;
   board.sure = sure;
-  board.counts = count_letters(puzzle);
   return board;
 }
 
@@ -204,35 +208,31 @@ void cursor_down(GuessBoard& board, const PuzzleLayout& layout, int column) {
   cursor_vertical(board, layout, +1, column);
 }
 void cursor_up(GuessBoard& board, const PuzzleLayout& layout) {
-  if (fits(board, layout)) cursor_up(board, layout, layout.places[board.cursor].column);
+  if (fits(board, layout)) cursor_up(board, layout, place_of(layout, board.cursor).column);
 }
 void cursor_down(GuessBoard& board, const PuzzleLayout& layout) {
-  if (fits(board, layout)) cursor_down(board, layout, layout.places[board.cursor].column);
+  if (fits(board, layout)) cursor_down(board, layout, place_of(layout, board.cursor).column);
 }
 
 void cursor_rows(GuessBoard& board, const PuzzleLayout& layout, long count, int column) {
   if (!fits(board, layout) || count == 0) return;
-  long from = static_cast<long>(layout.places[board.cursor].row);
+  long from = static_cast<long>(place_of(layout, board.cursor).row);
   long last = static_cast<long>(layout.rows.size()) - 1;
   long target = std::clamp(from + count, 0L, last);
   long step = count > 0 ? 1 : -1;
   // On past the target to the edge, then back towards the cursor's row.
   for (long row = target; row >= 0 && row <= last; row += step)
-    if (nearest_in_row(layout.rows[static_cast<size_t>(row)], column, board.cursor)) return;
+    if (nearest_in_row(layout, static_cast<size_t>(row), column, board.cursor)) return;
   for (long row = target - step; row != from; row -= step)
-    if (nearest_in_row(layout.rows[static_cast<size_t>(row)], column, board.cursor)) return;
+    if (nearest_in_row(layout, static_cast<size_t>(row), column, board.cursor)) return;
 }
 
 void cursor_row_start(GuessBoard& board, const PuzzleLayout& layout) {
-  if (fits(board, layout)) nearest_in_row(layout.rows[layout.places[board.cursor].row], 0, board.cursor);
+  if (fits(board, layout)) board.cursor = layout.rows[place_of(layout, board.cursor).row].first;
 }
 
 void cursor_row_end(GuessBoard& board, const PuzzleLayout& layout) {
   if (!fits(board, layout)) return;
-  const LayoutRow& row = layout.rows[layout.places[board.cursor].row];
-  for (auto cell = row.cells.rbegin(); cell != row.cells.rend(); ++cell)
-    if (cell->glyph.letter != 0) {
-      board.cursor = cell->occurrence;
-      return;
-    }
+  const LayoutRow& row = layout.rows[place_of(layout, board.cursor).row];
+  board.cursor = row.first + row.letters - 1;
 }

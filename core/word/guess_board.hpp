@@ -12,7 +12,7 @@
 //   Right: cursor_next   Left: cursor_previous   Tab, Shift-Tab: cursor_next_open, cursor_previous_open
 //   Up, Down: cursor_up, cursor_down (given the column to keep)   Home, End: cursor_row_start, cursor_row_end
 //   Page Up, Page Down: cursor_rows
-//   the row to show, when the puzzle holds letters: layout.places[board.cursor].row
+//   the row to show, when the puzzle holds letters: place_of(layout, board.cursor).row
 //   the strip: board.counts[i] and board.guesses[i] for the cipher letter 'A' + i
 #include <cstddef>
 #include <cstdint>

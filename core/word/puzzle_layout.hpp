@@ -3,6 +3,9 @@
 // printed sheet holds and the solving screen draws, each glyph in its column,
 // each cipher letter numbered in reading order. The numbering does not depend
 // on the width, so a place in the puzzle outlives a new layout after a resize.
+// A row is held as the stretch of its line's bytes it shows, a few words for
+// a row whatever it holds, so a long puzzle's layout stays small; its cells
+// are worked out when asked for.
 #include <cstddef>
 #include <span>
 #include <string>
@@ -17,9 +20,12 @@ struct LayoutCell {
 };
 
 struct LayoutRow {
-  std::vector<LayoutCell> cells;  // left to right, blanks between words included, none after the last word
-  size_t line = 0;                // the puzzle line it is part of
-  int columns = 0;                // the columns its cells take
+  size_t line = 0;     // the puzzle line it is part of
+  int columns = 0;     // the columns its cells take
+  size_t begin = 0;    // the bytes of the line it shows, blanks between words included,
+  size_t end = 0;      // none after the last word
+  size_t first = 0;    // the number of its first cipher letter (of the next row's, when it holds none)
+  size_t letters = 0;  // the cipher letters it holds
 };
 
 // Where one cipher letter's occurrence stands.
@@ -29,9 +35,10 @@ struct LetterPlace {
 };
 
 struct PuzzleLayout {
-  int width = 0;                    // the columns it was wrapped to
-  std::vector<LayoutRow> rows;      // at least one for each puzzle line, an empty line included
-  std::vector<LetterPlace> places;  // for each cipher letter's occurrence, in reading order
+  int width = 0;                        // the columns it was wrapped to
+  std::span<const std::string> puzzle;  // the lines it lays out, which outlive it
+  std::vector<LayoutRow> rows;          // at least one for each puzzle line, an empty line included
+  size_t letters = 0;                   // the cipher letters' occurrences in all
 };
 
 // A row breaks at a run of blanks, which goes; a word wider than the width
@@ -40,3 +47,7 @@ struct PuzzleLayout {
 // Every row holds at most width columns (a lone glyph wider than a tiny
 // width excepted).
 PuzzleLayout wrap_puzzle(std::span<const std::string> puzzle, int width);
+// The row's glyphs left to right, each in its column.
+std::vector<LayoutCell> row_cells(const PuzzleLayout& layout, size_t row);
+// Where the occurrence stands (occurrence < layout.letters).
+LetterPlace place_of(const PuzzleLayout& layout, size_t occurrence);
