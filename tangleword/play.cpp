@@ -37,6 +37,7 @@ struct Game {
   std::string input;        // the input file as named, for the command that makes it again; empty for standard input
   std::string note;         // told after the screen is left: a kept game passed over
   int column_goal = -1;     // the column Up, Down and the page keys keep, from the first of them
+  bool seeded = true;       // the puzzle is made with seed, told at the end, a kept one resumed by it
   bool on_screen = false;   // the screen is up: an end now keeps the game and tells how it stood
 };
 
@@ -168,7 +169,7 @@ void leave(Game& game) {
   close_whole_screen();
   if (!game.note.empty()) put_text(game.note + "\n");
   put_text(line + "\n");
-  if (game.seed.from_clock) {
+  if (game.seeded && game.seed.from_clock) {
     std::string seed = std::to_string(game.seed.value);
     if (game.input.empty())
       put_text(filled(message::kSeedPlaysAgainFromInput, {seed, seed}) + "\n");
@@ -209,9 +210,9 @@ void resume(Game& game, const CommandLine& line) {
     game.note = filled(message::kKeptGameUnread, {kept.file});
     return;
   }
-  if (!game.seed.from_clock && kept.game.seed != game.seed.value) return;  // N's puzzle replaces it
   SolvingState& state = game.state;
-  if (kept.game.seed != game.seed.value) {
+  if (game.seeded && !game.seed.from_clock && kept.game.seed != game.seed.value) return;  // N's puzzle replaces it
+  if (game.seeded && kept.game.seed != game.seed.value) {
     LetterMap letter_map = letter_map_of(kept.game.seed);
     recode(state.puzzle, state.board.truth, letter_map);
     state.board = make_guess_board(state.puzzle, letter_map);
@@ -234,6 +235,21 @@ int open_controlling_terminal() {
   return fd;
 }
 
+// From a puzzle set up on the open screen (game.state's puzzle and board,
+// game.puzzle its identity) to the end: the kept game resumed, the game
+// played, kept or forgotten, and its end line. A puzzle from elsewhere sets
+// up the same and clears game.seeded.
+[[noreturn]] void play_game(Game& game, const CommandLine& line, Session& s) {
+  if (game.state.board.letters.empty()) fail_run(message::kNoLettersToSolve);
+  resume(game, line);
+  current = &game;
+  console_set_signal_hook(leave_on_signal);
+  game.on_screen = true;
+  solve(game);
+  leave(game);
+  end_well(s);
+}
+
 }  // namespace
 
 void run_play(const Program&, const CommandLine& line, Session& s) {
@@ -247,21 +263,12 @@ void run_play(const Program&, const CommandLine& line, Session& s) {
   state.show_clock = !line.has(kNoClockKey);
 
   if (!open_whole_screen(tty)) console_abort(message::kNoTerminalToPlay, 2);
-  put_string_at(0, 0, 0x07, message::kReadingText);  // a slow pipe may take a while
-  flush_output();
+  draw_reading_screen();  // a slow pipe may take a while
   LetterMap letter_map = letter_map_of(game.seed.value);
   std::optional<std::vector<std::string>> puzzle = read_puzzle_within(s, letter_map, kMostPlayedText);
   if (!puzzle) fail_run(message::kTextTooLongToPlay, std::to_string(kMostPlayedText));
   state.puzzle = std::move(*puzzle);
   state.board = make_guess_board(state.puzzle, letter_map);
-  if (state.board.letters.empty()) fail_run(message::kNoLettersToSolve);
   game.puzzle = plain_identity(state.puzzle, state.board.truth);
-  resume(game, line);
-
-  current = &game;
-  console_set_signal_hook(leave_on_signal);
-  game.on_screen = true;
-  solve(game);
-  leave(game);
-  end_well(s);
+  play_game(game, line, s);
 }

@@ -182,6 +182,11 @@ std::string end_text(const SolvingState& state, int64_t now_ns) {
   return filled(message::kSolvedIn, {time_taken(clock_time(state.clock, now_ns)), given});
 }
 
+void draw_reading_screen() {
+  put_string_at(0, 0, kPlain, message::kReadingText);
+  flush_output();
+}
+
 void draw_solving_screen(SolvingState& state, int64_t now_ns) {
   clear_screen();
   int rows = screen_rows(), columns = screen_columns();

@@ -36,6 +36,8 @@ struct SolvingState {
   bool ended = false;               // solved (every letter guessed, when not sure): any key leaves
 };
 
+// What the screen shows while the text is still being read.
+void draw_reading_screen();
 // Draws the whole screen again, wrapping the puzzle anew when the width changed.
 void draw_solving_screen(SolvingState& state, int64_t now_ns);
 // The time taken, as a clock shows it: 1:05, or 1:02:03 past an hour.
