@@ -132,10 +132,12 @@ void solve(Game& game) {
   while (apply_key(game, read_screen_key(next_tick(state))));
 }
 
-// The name as a shell reads it back.
-std::string quoted(const std::string& name) {
-  bool plain = !name.empty() && name[0] != '-';
-  for (unsigned char c : name) plain = plain && (std::isalnum(c) || std::string_view("._/+-=:,@%").find(static_cast<char>(c)) != std::string_view::npos);
+// The name as a shell reads it back, never as an option.
+std::string quoted(std::string name) {
+  if (!name.empty() && name[0] == '-') name = "./" + name;
+  constexpr std::string_view kPlain = "._/+-=:,@%";
+  bool plain = !name.empty();
+  for (unsigned char c : name) plain = plain && (std::isalnum(c) || kPlain.find(static_cast<char>(c)) != kPlain.npos);
   if (plain) return name;
   std::string text = "'";
   for (char c : name) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -186,7 +188,8 @@ void leave_on_signal(int) {
 // The cipher lines written again in the letters of another letter map.
 void recode(std::vector<std::string>& puzzle, const LetterTable& truth, const LetterMap& to) {
   char cipher_of[26];
-  for (size_t c = 0; c < 26; ++c) cipher_of[c] = static_cast<char>('A' + to[static_cast<size_t>(truth[c] - 'A' + 1)] - 1);
+  for (size_t c = 0; c < 26; ++c)
+    cipher_of[c] = static_cast<char>('A' + to[static_cast<size_t>(truth[c] - 'A' + 1)] - 1);
   for (std::string& line : puzzle)
     for (char& c : line)
       if (c >= 'A' && c <= 'Z') c = cipher_of[c - 'A'];

@@ -538,8 +538,9 @@ TEST_F(Kept, ADamagedKeptFileIsPassedOverWithANote) {
   std::vector<fs::path> files = kept_files(dir);
   ASSERT_EQ(files.size(), 1u);
   std::string text = read_file(files[0]);
-  for (const std::string& damaged : {text.substr(0, text.size() / 2), std::string("\x7f" "ELF\0\0", 6),
-                                     text.substr(0, text.find("guesses ")) + "guesses QQ" + text.substr(text.find("guesses ") + 10)}) {
+  size_t guesses = text.find("guesses ");
+  std::string twice = text.substr(0, guesses) + "guesses QQ" + text.substr(guesses + 10);  // Q for two letters
+  for (const std::string& damaged : {text.substr(0, text.size() / 2), std::string("\x7f" "ELF\0\0", 6), twice}) {
     dir.write(fs::relative(files[0], dir.path()).string(), damaged);
     PtySession s(TANGLEWORD_PATH, options());
     ASSERT_NO_FATAL_FAILURE(shown(s));
@@ -648,7 +649,8 @@ TEST_F(Play, ACheckUnderlinesTheWrongGuessesAndIsCounted) {
   s.type(std::string(1, wrong) + keys.substr(1, 1));
   const std::string& line = puzzle.lines[0];
   char a = puzzle.order[0], b = puzzle.order[1];
-  ASSERT_TRUE(guesses_become(s, expected_guesses(line, [&](char c) { return c == a ? wrong : c == b ? puzzle.plain(c) : 0; })));
+  auto guess = [&](char c) { return c == a ? wrong : c == b ? puzzle.plain(c) : '\0'; };
+  ASSERT_TRUE(guesses_become(s, expected_guesses(line, guess)));
   s.type("!");
   int at_a = static_cast<int>(line.find(a)), at_b = static_cast<int>(line.find(b));
   EXPECT_TRUE(s.wait_until([&] { return s.cell(0, at_a).underline; })) << "the wrong guess is marked";
@@ -735,8 +737,9 @@ TEST_F(Play, KeysWhileTheTerminalIsTooSmallChangeNothing) {
 }
 
 TEST_F(Play, TheEndLineStaysOnTheShellsScreenAfterCtrlC) {
+  dir.write("it's here.txt", kText);
   PtyOptions o = options();
-  o.args = {"--play", "in.txt"};  // seeded by the clock: the seed is told too
+  o.args = {"--play", "it's here.txt"};  // seeded by the clock: the seed is told too
   PtySession s(TANGLEWORD_PATH, o);
   ASSERT_TRUE(s.wait_for("Esc: leave", 24)) << s.screen();
   s.type("a");
@@ -745,7 +748,11 @@ TEST_F(Play, TheEndLineStaysOnTheShellsScreenAfterCtrlC) {
   EXPECT_EQ(s.wait_exit(), 130);
   EXPECT_TRUE(s.wait_for("tangleword: Left with 1 of 8 letters; the game is kept.", 0)) << s.screen();
   EXPECT_TRUE(s.wait_for("tangleword: The seed is ", 1)) << s.screen();
-  EXPECT_NE(shown_text(s).find("tangleword --play --seed="), std::string::npos) << s.screen();
+  std::string told = shown_text(s);
+  size_t command = told.find("tangleword --play --seed=");
+  ASSERT_NE(command, std::string::npos) << s.screen();
+  EXPECT_NE(told.find(" 'it'\\''s here.txt' makes this puzzle again.", command), std::string::npos)
+      << "quoted for the shell\n" << s.screen();
   ASSERT_NO_FATAL_FAILURE(expect_terminal_restored(s));
 }
 
