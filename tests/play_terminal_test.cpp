@@ -726,7 +726,10 @@ TEST_F(Play, KeysWhileTheTerminalIsTooSmallChangeNothing) {
   s.resize(8, 30);
   ASSERT_TRUE(s.wait_for("too small", 0)) << s.screen();
   s.type(puzzle.right_keys() + "?!#");
-  ASSERT_TRUE(s.wait_until([&] { return s.unread_input() == 0; }));  // all read while small
+  // All read while small: the terminal hands typed bytes on a moment later,
+  // so a queue seen empty at once may not have had them yet.
+  std::this_thread::sleep_for(Wait(100));
+  ASSERT_TRUE(s.wait_until([&] { return s.unread_input() == 0; }));
   s.resize(25, 80);
   ASSERT_TRUE(s.wait_for(puzzle.lines[0])) << s.screen();
   EXPECT_TRUE(guesses_become(s, expected_guesses(puzzle.lines[0], [](char) { return '\0'; }))) << s.screen();
