@@ -361,6 +361,8 @@ TEST_F(Play, CommandLinesThatCannotRunAndNoTerminal) {
       {{"--play", "-u", "in.txt"}, "options '--play' and '--unix-text' cannot be given together"},
       {{"--sheet", "--play", "in.txt"}, "options '--sheet' and '--play' cannot be given together"},
       {{"--play", "--give=1", "in.txt"}, "options '--play' and '--give' cannot be given together"},
+      {{"--no-clock", "in.txt"}, "option '--no-clock' needs '--play'"},
+      {{"--new", "-s", "3", "in.txt"}, "option '--new' needs '--play'"},
   };
   for (const auto& c : cases) {
     RunOptions o{c.args, {}, dir.path(), {}};
