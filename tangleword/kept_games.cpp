@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,15 +47,23 @@ bool write_all(int fd, const std::string& text) {
   return true;
 }
 
-// The games beyond the newest kMostKeptGames removed.
+constexpr char kTemporaryPrefix[] = ".game-";  // mkostemp's pattern, before its six letters
+
+// The games beyond the newest kMostKeptGames removed, and the temporary
+// files of saves cut short a day or more ago.
 void prune(const std::string& dir) {
   DIR* d = opendir(dir.c_str());
   if (!d) return;
   std::vector<std::pair<timespec, std::string>> games;
+  time_t day_ago = time(nullptr) - 24 * 3600;
   while (dirent* e = readdir(d)) {
-    if (!is_saved_game_name(e->d_name)) continue;
     struct stat st;
-    if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) games.push_back({st.st_mtim, e->d_name});
+    if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    std::string_view name = e->d_name;
+    if (name.substr(0, sizeof kTemporaryPrefix - 1) == kTemporaryPrefix && st.st_mtim.tv_sec < day_ago)
+      unlinkat(dirfd(d), e->d_name, 0);
+    else if (is_saved_game_name(name))
+      games.push_back({st.st_mtim, e->d_name});
   }
   closedir(d);
   if (games.size() <= kMostKeptGames) return;
@@ -103,7 +113,7 @@ KeepResult keep_game(const SavedGame& game) {
   if (result.folder.empty()) return result;
   const std::string& dir = result.folder;
   if ((result.error = make_folders(dir)) != 0) return result;
-  std::string temporary = dir + "/.game-XXXXXX";
+  std::string temporary = dir + "/" + kTemporaryPrefix + "XXXXXX";
   int fd = mkostemp(temporary.data(), O_CLOEXEC);  // made 0600
   if (fd < 0) {
     result.error = errno;

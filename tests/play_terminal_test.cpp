@@ -565,9 +565,15 @@ TEST_F(Kept, TheFolderKeepsTheHundredNewestGames) {
     std::ofstream(file) << "an older game\n";
     fs::last_write_time(file, now - std::chrono::hours(1000 - i));  // 0000...0.game the oldest
   }
+  // What saves cut short left: the old one goes, the new one may be a save under way.
+  for (const char* name : {".game-abcdef", ".game-ghijkl"}) std::ofstream(folder / name) << "tangleword game 1\n";
+  fs::last_write_time(folder / ".game-abcdef", now - std::chrono::hours(25));
   PtySession s(TANGLEWORD_PATH, options());
   ASSERT_NO_FATAL_FAILURE(shown(s));
   leave(s, "Left with 0 of 8 letters; the game is kept.");
+  EXPECT_FALSE(fs::exists(folder / ".game-abcdef"));
+  EXPECT_TRUE(fs::exists(folder / ".game-ghijkl"));
+  fs::remove(folder / ".game-ghijkl");
   EXPECT_EQ(kept_files(dir).size(), 100u);
   EXPECT_FALSE(fs::exists(folder / "0000000000000000.game")) << "the oldest went";
   EXPECT_TRUE(fs::exists(folder / "0000000000000001.game"));
