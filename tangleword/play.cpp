@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string>
@@ -67,8 +68,14 @@ bool apply_key(Game& game, const ScreenKey& key) {
   switch (key.kind) {
     case KeyKind::up: cursor_up(board, state.layout, kept_column(game)); break;
     case KeyKind::down: cursor_down(board, state.layout, kept_column(game)); break;
-    case KeyKind::page_up: cursor_rows(board, state.layout, -page, kept_column(game)); break;
-    case KeyKind::page_down: cursor_rows(board, state.layout, page, kept_column(game)); break;
+    case KeyKind::page_up:  // the view goes with the cursor: its row stays where it stood
+      cursor_rows(board, state.layout, -page, kept_column(game));
+      state.top -= std::min(state.top, state.shown_rows);
+      break;
+    case KeyKind::page_down:
+      cursor_rows(board, state.layout, page, kept_column(game));
+      state.top += state.shown_rows;
+      break;
     case KeyKind::home: cursor_row_start(board, state.layout); break;
     case KeyKind::end: cursor_row_end(board, state.layout); break;
     case KeyKind::right: cursor_next(board); break;
