@@ -314,6 +314,16 @@ TEST_F(Play, TheCursorsLineIsAlwaysShown) {
   }
   s.type("\033[A");
   EXPECT_TRUE(s.wait_until([&] { return s.row(s.cursor_position().first).rfind(p.lines[22], 0) == 0; }));
+  // Page Up takes the view along: the cursor's row stays where it stood, a
+  // screen of lines earlier (the view shows a line every third row, above the strip).
+  int stood = s.cursor_position().first;
+  int shown = 0;
+  for (int r = 1; s.row(r).rfind("  A  B  C", 0) != 0 && r < 25; r += 3) shown += s.row(r)[0] != ' ';
+  ASSERT_GT(shown, 1);
+  s.type("\033[5~");
+  const std::string& earlier = p.lines[static_cast<size_t>(22 - shown)];
+  EXPECT_TRUE(s.wait_until([&] { return s.row(stood).rfind(earlier + " ", 0) == 0; })) << shown << "\n" << s.screen();
+  EXPECT_EQ(s.cursor_position().first, stood);
 }
 
 TEST_F(Play, TheTextFromStandardInputAndTheKeysFromTheTerminal) {
