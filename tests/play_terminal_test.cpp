@@ -790,6 +790,18 @@ TEST_F(Play, ATextWithNoLettersIsRefused) {
   }
 }
 
+// Past 16 MiB a game would hold too much: refused, never left to the out-of-memory killer.
+TEST_F(Play, ATextTooLongToPlayIsRefused) {
+  dir.write("long.txt", std::string((size_t{16} << 20) + 1, 'a'));
+  PtyOptions o = options();
+  o.args.back() = "long.txt";
+  PtySession s(TANGLEWORD_PATH, o);
+  EXPECT_EQ(s.wait_exit(), 1) << s.screen();
+  EXPECT_TRUE(s.wait_for("tangleword: The text is too long to solve on the screen: 16777216 bytes at most.", 0))
+      << s.screen();
+  ASSERT_NO_FATAL_FAILURE(expect_terminal_restored(s));
+}
+
 // A pipe that gives its text slowly: the screen says so while it waits.
 TEST_F(Play, ASlowPipeIsShownBeingReadAndAFailureIsSeenAfterTheScreen) {
   {
