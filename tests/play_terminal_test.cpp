@@ -1,7 +1,9 @@
 // tangleword --play on a pseudo-terminal, read back through the emulator:
 // solving, wrong letters, hints, moved letters, taking back, the ways out,
-// resizes, the least size, and the text on standard input. What the right
-// letters are comes from the answer key of batch mode with the same seed.
+// resizes, the least size, and the text on standard input; then the game
+// kept and resumed, the fair clock, undo, clearing, checks, moving, keys cut
+// in two or typed after the end, and the refusals. What the right letters
+// are comes from the answer key of batch mode with the same seed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -712,6 +714,16 @@ TEST_F(Play, TabGoesToAnOpenLetterAndUpAndDownKeepTheirColumn) {
   EXPECT_TRUE(at(7, 2)) << "past the a and b of the rows between\n" << s.screen();
   s.type("\033[C");
   EXPECT_TRUE(at(7, 3)) << "an arrow moves one letter";
+  // The other forms terminals send for the same keys, and a modifier that changes nothing.
+  const struct {
+    const char* keys;
+    int column;
+  } forms[] = {{"\033[1~", 0}, {"\033[4~", 7}, {"\033OH", 0}, {"\033OF", 7}, {"\033[7~", 0}, {"\033[8~", 7},
+               {"\033[1;5D", 6}, {"\033[1;2C", 7}};
+  for (const auto& form : forms) {
+    s.type(form.keys);
+    EXPECT_TRUE(at(7, form.column)) << form.keys + 1;
+  }
 }
 
 TEST_F(Play, AnArrowInTwoPiecesMovesTheCursorAndNothingReachesTheShell) {
