@@ -183,6 +183,7 @@ void run_batch(const Program& program, const CommandLine& line) {
 
   RandomGenerator rng;
   LineCoding coding = program.batch_step(line, rng);
+  if (!coding.word.empty()) s.coded_word = coding.word;
   if (coding.whole_result) {
     s.file_end_marker = false;
     std::string result;

@@ -122,6 +122,7 @@ void run_dialogue(const Program& program, const std::vector<std::string>& operan
   show_notice_page();
   show_start_page(rng);
   LineCoding coding = program.dialogue_step(rng);
+  if (!coding.word.empty()) session.coded_word = coding.word;
   prepare_coding(coding.code, chosen_coding_path());  // the code is final now
   choose_streams(session, program, coding.word, operands);
 

@@ -41,7 +41,7 @@ struct KeyFile {
 // How this run codes the text, as a program's step settles it.
 struct LineCoding {
   LineCode code;                        // how stored lines become output
-  std::string_view word;                // the mode's word in the output questions; may be empty
+  std::string_view word;                // the mode's word in the output questions and the notes; may be empty
   std::optional<AnswerKey> answer_key;  // batch mode: the answer key to write, when asked for
   std::string end_note;                 // the dialogue: a last note after a run that ended well; may be empty
   std::optional<KeyFile> key_file;      // batch mode: the file the key was read from

@@ -234,9 +234,9 @@ void print_end_notes(const Session& s) {
   if (s.file_text.stopped_before_the_end())
     print_note(message::kStoppedAtCtrlZ, s.input_name);
   if (s.left_out == 1)
-    print_note(message::kOneLeftOut);
+    print_note(message::kOneLeftOut, s.coded_word);
   else if (s.left_out > 1)
-    print_note(message::kSomeLeftOut, std::to_string(s.left_out));
+    print_note(filled(message::kSomeLeftOut, {std::to_string(s.left_out)}), s.coded_word);
 }
 
 void finish_outputs(Session& s) {

@@ -40,6 +40,7 @@ struct Session {
   bool output_whole = false;       // it holds the whole text and its end marker
   bool any_line = false;           // a line was written: there is a job to print
   size_t left_out = 0;             // bytes not written for want of a code
+  std::string_view coded_word = "encoded";  // what the coding makes of the text, in the notes
 };
 
 // First of all, before anything is opened: a closed standard stream is

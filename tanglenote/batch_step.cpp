@@ -139,6 +139,7 @@ LineCoding encoder_batch(const CommandLine& line, RandomGenerator& rng) {
   build_encoder_tables(rng, tables);
   LineCoding coding;
   coding.code = make_line_code(tables, decoding);
+  coding.word = decoding ? "decoded" : "encoded";
   if (key_file) coding.key_file = std::move(file);
   return coding;
 }

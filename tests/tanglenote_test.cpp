@@ -69,6 +69,25 @@ TEST(Tanglenote, DialogueWithOneArgumentAndDecoding) {
   EXPECT_EQ(dir.read("plain.txt"), "Some text\r\n\x1a");
 }
 
+// What the note on left-out bytes says follows the mode: a tab cannot be
+// decoded any more than encoded. In the dialogue and in batch mode alike.
+TEST(Tanglenote, DecodingTellsOfCharactersLeftOutAsDecoded) {
+  TempDir dir;
+  dir.write("in.enc", "a\tb\r\nc\t\td\r\n");
+  RunResult r = tanglenote(dir, {"in.enc", "plain.txt"}, kOpening + "77\ndn");
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_TRUE(appear_in_order(
+      r.console, {"Note: 3 characters were left out (only printable characters can be decoded).\n"}))
+      << r.console;
+  dir.write("key", "77\n");
+  dir.write("one.enc", "a\tb\r\n");
+  r = run_program(TANGLENOTE_PATH, {{"-d", "-k", "key", "one.enc", "plain.txt"}, {}, dir.path(), {}});
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.console, "tanglenote: Note: 1 character was left out (only printable characters can be decoded).\n");
+  r = run_program(TANGLENOTE_PATH, {{"-e", "-k", "key", "one.enc", "plain.txt"}, {}, dir.path(), {}});
+  EXPECT_EQ(r.console, "tanglenote: Note: 1 character was left out (only printable characters can be encoded).\n");
+}
+
 TEST(Tanglenote, KeyboardTextWithNoArguments) {
   TempDir dir;
   // Typed: "Hx", backspace, "i", Enter (CR LF in a script is one Enter); Enter

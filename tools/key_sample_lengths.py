@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """How short an encoded English text still gives its key away to --find-key.
 
-    /usr/bin/python3 tools/key_sample_lengths.py build/tanglenote/tanglenote TEXT... [--trials N]
+    /usr/bin/python3 tools/key_sample_lengths.py build/tanglenote/tanglenote TEXT... [--trials N] [--capitals]
 
 For each length, N pieces of the given English texts (each starting at a
-word, the blanks and line ends of the text made single blanks) are encoded
+word, the blanks and line ends of the text made single blanks; a piece
+mostly in capitals passed over, or with --capitals every piece upper-cased) are encoded
 with a random key and searched; it prints how often the best candidate
 holds the key, and how often it does and stands out (status 0); standard
 error names the pieces of 30 characters or more whose key was missed. A
@@ -41,6 +42,9 @@ def one_trial(note, piece, key, folder):
 def main():
     args = sys.argv[1:]
     trials = 200
+    capitals = "--capitals" in args
+    if capitals:
+        args.remove("--capitals")
     if "--trials" in args:
         at = args.index("--trials")
         trials = int(args[at + 1])
@@ -55,9 +59,17 @@ def main():
     rng = random.Random(2026)
     jobs = []
     for length in LENGTHS:
-        for _ in range(trials):
-            start = rng.choice([s for s in starts[:-1] if s + length <= len(prose)][:: max(1, len(starts) // 5000)])
-            jobs.append((length, prose[start:start + length].strip().ljust(length, "."), rng.randint(-32768, 32767)))
+        chosen = 0
+        while chosen < trials:
+            start = rng.choice(starts[:-1])
+            piece = prose[start:start + length].strip().ljust(length, ".")
+            letters = [c for c in piece if c.isalpha()]
+            if capitals:
+                piece = piece.upper()
+            elif 2 * sum(c.isupper() for c in letters) > len(letters):
+                continue
+            jobs.append((length, piece, rng.randint(-32768, 32767)))
+            chosen += 1
     results = {length: [0, 0] for length in LENGTHS}
     with tempfile.TemporaryDirectory() as root, concurrent.futures.ThreadPoolExecutor(4) as pool:
         folders = [os.path.join(root, str(i)) for i in range(len(jobs))]

@@ -90,10 +90,11 @@ inline constexpr char kNoLineEditor[] =
 // The notes of a run that ended well, and the seed a batch run chose.
 inline constexpr char kStoppedAtCtrlZ[] =
     "Note: the text of %s ended at a Ctrl-Z byte; what follows it was not read.\n";
+// The last %s: what the coding makes of the text ("encoded", "decoded").
 inline constexpr char kOneLeftOut[] =
-    "Note: 1 character was left out (only printable characters can be encoded).\n";
+    "Note: 1 character was left out (only printable characters can be %s).\n";
 inline constexpr char kSomeLeftOut[] =
-    "Note: %s characters were left out (only printable characters can be encoded).\n";
+    "Note: %s characters were left out (only printable characters can be %s).\n";
 // The key search's verdict, on standard error: its margin (a printf format), and no clear key.
 inline constexpr char kKeyMargin[] = "The margin is %.2f (a key stands out from %.1f).";
 inline constexpr char kNoKeyStandsOut[] = "No key stands out.";
