@@ -63,8 +63,10 @@ std::string candidate_line(const KeyCandidate& candidate) {
 }  // namespace
 
 void run_find_key(const Program&, const CommandLine& line, Session& s) {
-  // The text's first bytes by the line rules, as it would be decoded.
+  // The text's first bytes by the line rules, as it would be decoded; no
+  // more of it is read, however long its first line.
   std::string sample;
+  s.file_text.want_at_most(kKeySampleSize);
   read_coded(s, plain_text_code(), [&sample](std::string_view run) {
     sample.append(run.substr(0, kKeySampleSize - sample.size()));
     return sample.size() < kKeySampleSize;

@@ -214,6 +214,30 @@ TEST_F(FindKey, TheTextBeforeACtrlZIsTheSampleWithItsNote) {
       << r.console;
 }
 
+// The search reads its sample and no more, whatever the lines: a text of
+// one line of 40 MiB, and one that never ends, within 24 MiB of address space.
+TEST_F(FindKey, OneEndlessLineIsReadOnlyAsFarAsTheSample) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit leaves";
+#endif
+  std::string line = shown(kHarbour, kHarbour.size()) + ' ', text;
+  while (text.size() < (40u << 20)) text += line;
+  encode(text + "\n", 999, "long.enc", true);
+  RunOptions options{{"--find-key", "long.enc"}, {}, dir.path(), {}};
+  options.stdout_is = Stdout::apart;
+  options.no_terminal = true;
+  options.memory_limit = 24u << 20;
+  RunResult r = run_program(TANGLENOTE_PATH, options);
+  EXPECT_EQ(r.status, 0) << r.console;
+  ASSERT_FALSE(candidates(r.output).empty());
+  EXPECT_EQ(candidates(r.output)[0].keys, std::vector<int>{999});
+  options.args = {"--find-key", "/dev/zero"};
+  r = run_program(TANGLENOTE_PATH, options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(appear_in_order(r.console, {"tanglenote: /dev/zero holds no encoded text!!  Program aborted.\n"}))
+      << r.console;
+}
+
 // The margin is shown rounded down, so that what it says and the verdict
 // agree: these two texts were found to score 1.4982 and 1.5076.
 TEST_F(FindKey, TheMarginShownAgreesWithTheVerdict) {

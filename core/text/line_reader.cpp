@@ -1,5 +1,7 @@
 #include "core/text/line_reader.hpp"
 
+#include <algorithm>
+
 namespace {
 
 // Bytes checked together without a branch per byte: the compiler does a
@@ -113,10 +115,17 @@ bool LineReader::next_line(LineRun& text) {
     std::string_view ahead = in_.buffered();
     if (ahead.empty()) return end_of_text(text);
     size_t n = find_edit_byte(ahead);
+    n = std::min(n, most_ - std::min(most_, edit_.line.size()));
     if (n > 0) {
       edit_.append(ahead.substr(0, n));
       show(ahead.substr(0, n));
       shown_ = true;
+    }
+    if (edit_.line.size() >= most_) {  // as much as is wanted: the text ends here
+      in_.consume(n);
+      edit_.ended = true;
+      text = {edit_.line, 0};
+      return true;
     }
     if (n == ahead.size()) {
       in_.consume(n);

@@ -1,5 +1,6 @@
 #pragma once
 // The lines of a text under the editing rules, typed or from a file.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -94,6 +95,10 @@ class LineReader {
   void show_echo(std::string_view shown) { show(shown); }
   // The text ended at a Ctrl-Z byte that more of the file follows.
   bool stopped_before_the_end() const { return stopped_early_; }
+  // Only the start of the text is wanted: a line that grows to most bytes
+  // is handed out as it stands, with no line end, and the text ends there,
+  // so a text of one endless line is read no further.
+  void want_at_most(size_t most) { most_ = most; }
 
  private:
   bool next_run(LineRun& text);
@@ -114,4 +119,5 @@ class LineReader {
   std::string_view handed_;     // the last run from the read buffer, not yet consumed
   bool after_cr_before_ = false;  // edit_.after_cr before that run
   bool stop_ahead_ = false;     // the next line holds a byte the coding pass stopped at
+  size_t most_ = SIZE_MAX;      // see want_at_most
 };
