@@ -62,6 +62,8 @@ def main():
         chosen = 0
         while chosen < trials:
             start = rng.choice(starts[:-1])
+            if start + length > len(prose):
+                continue
             piece = prose[start:start + length].strip().ljust(length, ".")
             letters = [c for c in piece if c.isalpha()]
             if capitals:
