@@ -28,8 +28,7 @@ std::function<std::string(Session& s)> sheet_result(const CommandLine& line, con
   int give = given_number(line, kGiveKey, 0);
   return [width, give, letter_map, rng](Session& s) {
     RandomGenerator draw = rng;  // each call draws as from right after the map
-    std::string puzzle;
-    for (const std::string& row : read_puzzle(s, letter_map)) (puzzle += row) += '\n';
+    std::string puzzle = read_puzzle_text(s, letter_map);
     LetterCounts counts = count_letters(puzzle);
     if (int different = different_letters(counts); give > different)
       fail_run(filled(message::kTooManyGiven, {std::to_string(different), std::to_string(give)}));

@@ -4,17 +4,25 @@
 
 #include "core/text/line_code.hpp"
 
-std::optional<std::vector<std::string>> read_puzzle_within(Session& s, const LetterMap& letter_map, size_t most) {
+namespace {
+
+LineCode puzzle_code(const LetterMap& letter_map) {
   LineCode code = make_line_code(letter_map);
   // One LF for each line end: the puzzle file's spacing is not the puzzle's.
   code.line_end[0] = '\n';
   code.line_end_size = 1;
+  return code;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> read_puzzle_within(Session& s, const LetterMap& letter_map, size_t most) {
   // Each run split into its lines as it comes: the text is never held twice.
   std::vector<std::string> puzzle;
   bool line_open = false;  // the last line has had no line end yet
   size_t size = 0;
   bool within = true;
-  read_coded(s, code, [&](std::string_view run) {
+  read_coded(s, puzzle_code(letter_map), [&](std::string_view run) {
     size += run.size();
     if (size > most) return within = false;
     while (!run.empty()) {
@@ -33,4 +41,13 @@ std::optional<std::vector<std::string>> read_puzzle_within(Session& s, const Let
 
 std::vector<std::string> read_puzzle(Session& s, const LetterMap& letter_map) {
   return *read_puzzle_within(s, letter_map, SIZE_MAX);
+}
+
+std::string read_puzzle_text(Session& s, const LetterMap& letter_map) {
+  std::string coded;
+  read_coded(s, puzzle_code(letter_map), [&coded](std::string_view run) {
+    coded += run;
+    return true;
+  });
+  return coded;
 }

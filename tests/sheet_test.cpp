@@ -378,6 +378,38 @@ TEST_F(SheetRuns, TheTextBeforeACtrlZIsKeptWithItsNote) {
   EXPECT_EQ(parse(r.output).rows, std::vector<std::string>{puzzle_lines_of("42", "plain.txt").at(0)});
 }
 
+// A paragraph of one line of 16 MB is refilled within a few times its size
+// (96 MiB of address space in all), its letters all counted.
+TEST_F(SheetRuns, OneVeryLongLineWithinAFewTimesItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit leaves";
+#endif
+  const std::string words = "pack my box with five dozen liquor jugs ";
+  std::string line;
+  while (line.size() < 16'000'000) line += words;
+  dir.write("long.txt", line + "\n");
+  RunOptions options{{"--sheet", "-s", "3", "long.txt"}, {}, dir.path(), {}};
+  options.stdout_is = Stdout::apart;
+  options.no_terminal = true;
+  options.memory_limit = 96u << 20;
+  RunResult r = run_program(TANGLEWORD_PATH, options);
+  ASSERT_EQ(r.status, 0) << r.console;
+  size_t rows = 0, letters = 0;
+  for (size_t at = 0; at < r.output.size();) {
+    size_t end = r.output.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    std::string_view row(r.output.data() + at, end - at);
+    if (is_letters_row(std::string(row), 'A')) break;
+    ASSERT_LE(row.size(), 64u);
+    letters += static_cast<size_t>(std::count_if(row.begin(), row.end(), [](char c) { return c >= 'A' && c <= 'Z'; }));
+    ++rows;
+    at = end + 1;
+    at = r.output.find('\n', at) + 2;  // the writing line and the empty line
+  }
+  EXPECT_EQ(letters, static_cast<size_t>(std::count_if(line.begin(), line.end(), [](char c) { return c != ' '; })));
+  EXPECT_GT(rows, line.size() / 64);
+}
+
 TEST_F(SheetRuns, WithoutASeedItIsToldAsInBatchMode) {
   RunResult r = run({"--sheet", "in.txt", "out.txt"});
   ASSERT_EQ(r.status, 0) << r.console;
