@@ -28,9 +28,11 @@ void on_abort() {
 }
 
 // An output file that was begun and is not whole holds only part of the text.
-// One the run made and wrote nothing to is removed instead.
+// One the run made and wrote nothing to is removed instead; standard output
+// handed nothing holds nothing of the run's, and nothing was emptied there.
 bool output_partial(const Session& s) {
-  return s.output_begun && !s.output_whole && !s.output_stream.new_and_unwritten();
+  const OutputStream& out = s.output_stream;
+  return s.output_begun && !s.output_whole && !out.new_and_unwritten() && !(out.adopted() && !out.handed_any());
 }
 
 }  // namespace

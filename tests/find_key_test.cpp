@@ -285,7 +285,8 @@ TEST_F(FindKey, NoTextNoFileOrNoStandardOutput) {
   dir.write("empty", "");
   RunResult r = run({"--find-key", "empty"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(appear_in_order(r.console, {"tanglenote: empty holds no encoded text!!  Program aborted."}));
+  // Nothing was written to standard output: nothing is said of it.
+  EXPECT_EQ(r.console, "tanglenote: empty holds no encoded text!!  Program aborted.\n");
   EXPECT_EQ(r.output, "");
   r = run({"--find-key", "missing"});
   EXPECT_EQ(r.status, 1);
