@@ -186,10 +186,10 @@ void run_batch(const Program& program, const CommandLine& line) {
   if (!coding.word.empty()) s.coded_word = coding.word;
   if (coding.whole_result) {
     s.file_end_marker = false;
-    std::string result;
+    ResultWriter result;
     open_batch_streams(s, shared.queue.value_or(""), to_stdout, from_stdin, coding.answer_key, coding.key_file,
                        [&] { result = coding.whole_result(s); });
-    write_result(s, result);
+    result([&s](std::string_view piece) { write_result(s, piece); });
     finish_outputs(s);
     end_well(s);
   }

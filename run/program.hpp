@@ -38,6 +38,10 @@ struct KeyFile {
   std::string read_ahead;  // otherwise: the bytes taken past the line's end
 };
 
+// Hands a result made from the whole text to put, a piece at a time, so
+// that it need not be held whole.
+using ResultWriter = std::function<void(const std::function<void(std::string_view)>& put)>;
+
 // How this run codes the text, as a program's step settles it.
 struct LineCoding {
   LineCode code;                        // how stored lines become output
@@ -45,11 +49,12 @@ struct LineCoding {
   std::optional<AnswerKey> answer_key;  // batch mode: the answer key to write, when asked for
   std::string end_note;                 // the dialogue: a last note after a run that ended well; may be empty
   std::optional<KeyFile> key_file;      // batch mode: the file the key was read from
-  // Batch mode: the result made whole from the whole text, which it reads
-  // from the session once every stream is open and before the output is
-  // emptied, so that it may still fail with nothing written; Linux text (LF
-  // line ends, no end marker). Empty: the text is coded line by line.
-  std::function<std::string(Session& s)> whole_result = {};
+  // Batch mode: a result made from the whole text, which it reads from the
+  // session once every stream is open and before the output is emptied, so
+  // that it may still fail with nothing written; what it returns then hands
+  // the result out a piece at a time. Linux text (LF line ends, no end
+  // marker). Empty: the text is coded line by line.
+  std::function<ResultWriter(Session& s)> whole_result = {};
 };
 
 struct Program;

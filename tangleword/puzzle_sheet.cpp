@@ -22,8 +22,8 @@ int given_number(const CommandLine& line, int key, int otherwise) {
 
 }  // namespace
 
-std::function<std::string(Session& s)> sheet_result(const CommandLine& line, const LetterMap& letter_map,
-                                                    const RandomGenerator& rng) {
+std::function<ResultWriter(Session& s)> sheet_result(const CommandLine& line, const LetterMap& letter_map,
+                                                     const RandomGenerator& rng) {
   int width = given_number(line, kWidthKey, kSheetWidthDefault);
   int give = given_number(line, kGiveKey, 0);
   return [width, give, letter_map, rng](Session& s) {
@@ -33,6 +33,9 @@ std::function<std::string(Session& s)> sheet_result(const CommandLine& line, con
     if (int different = different_letters(counts); give > different)
       fail_run(filled(message::kTooManyGiven, {std::to_string(different), std::to_string(give)}));
     LetterTable given = draw_given_letters(draw, letter_map, counts, give);
-    return format_sheet(puzzle, width, given);
+    // Made a piece at a time as it is written: only the puzzle is held whole.
+    return ResultWriter([puzzle = std::move(puzzle), width, given](const auto& put) {
+      write_sheet(puzzle, width, given, put);
+    });
   };
 }

@@ -1,15 +1,16 @@
 #pragma once
 // The puzzle sheet as batch mode's result: the puzzle read whole, the given
-// letters drawn, the sheet formatted (core/sheet.hpp).
+// letters drawn, the sheet formatted (core/word/sheet.hpp), handed out a piece at a time.
 #include <functional>
 #include <string>
 
 #include "core/word/letter_map.hpp"
 #include "core/base/options.hpp"
 #include "core/base/random.hpp"
+#include "run/program.hpp"
 #include "run/session.hpp"
 
 // The sheet the command line asks for, made once the text can be read. rng
 // stands right after the letter map; the given letters are drawn from it then.
-std::function<std::string(Session& s)> sheet_result(const CommandLine& line, const LetterMap& letter_map,
-                                                    const RandomGenerator& rng);
+std::function<ResultWriter(Session& s)> sheet_result(const CommandLine& line, const LetterMap& letter_map,
+                                                     const RandomGenerator& rng);

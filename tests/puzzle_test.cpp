@@ -243,6 +243,23 @@ TEST(Sheet, RefilledRowsFitBreakOnlyWhenFullAndLoseNothing) {
   }
 }
 
+// A long sheet comes in pieces, none much over kSheetPiece: the sheet is
+// never held whole.
+TEST(Sheet, ALongSheetIsHandedOutInPieces) {
+  std::string puzzle;
+  while (puzzle.size() < 4 * kSheetPiece) puzzle += "ABC DEFG HIJ KLMNOP QRS TUV WXYZ\n\n";
+  std::vector<size_t> pieces;
+  std::string joined;
+  write_sheet(puzzle, 20, {}, [&](std::string_view piece) {
+    pieces.push_back(piece.size());
+    joined += piece;
+  });
+  EXPECT_GT(pieces.size(), 4u);
+  for (size_t size : pieces) EXPECT_LE(size, kSheetPiece + 1024);
+  EXPECT_EQ(joined, format_sheet(puzzle, 20, {}));
+  EXPECT_EQ(joined.substr(0, 46), "ABC DEFG HIJ KLMNOP\n___ ____ ___ ______\n\nQRS T");
+}
+
 // The count parsed cell by cell against the letters counted here: its rows
 // of letters, counts and key marks, the cells cell columns wide.
 void expect_count_rows(const std::string& rows, const std::string& puzzle_text, size_t cell,

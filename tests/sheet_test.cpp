@@ -379,7 +379,8 @@ TEST_F(SheetRuns, TheTextBeforeACtrlZIsKeptWithItsNote) {
 }
 
 // A paragraph of one line of 16 MB is refilled within a few times its size
-// (96 MiB of address space in all), its letters all counted.
+// (72 MiB of address space in all), its letters all counted; 16 MB of short
+// lines take little more than the text (40 MiB).
 TEST_F(SheetRuns, OneVeryLongLineWithinAFewTimesItsSize) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit leaves";
@@ -391,7 +392,7 @@ TEST_F(SheetRuns, OneVeryLongLineWithinAFewTimesItsSize) {
   RunOptions options{{"--sheet", "-s", "3", "long.txt"}, {}, dir.path(), {}};
   options.stdout_is = Stdout::apart;
   options.no_terminal = true;
-  options.memory_limit = 96u << 20;
+  options.memory_limit = 72u << 20;
   RunResult r = run_program(TANGLEWORD_PATH, options);
   ASSERT_EQ(r.status, 0) << r.console;
   size_t rows = 0, letters = 0;
@@ -408,6 +409,16 @@ TEST_F(SheetRuns, OneVeryLongLineWithinAFewTimesItsSize) {
   }
   EXPECT_EQ(letters, static_cast<size_t>(std::count_if(line.begin(), line.end(), [](char c) { return c != ' '; })));
   EXPECT_GT(rows, line.size() / 64);
+
+  std::string lines;
+  while (lines.size() < 16'000'000) lines += "a b\n";
+  dir.write("lines.txt", lines);
+  options.args = {"--sheet", "-s", "3", "lines.txt"};
+  options.memory_limit = 40u << 20;
+  r = run_program(TANGLEWORD_PATH, options);
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.output.find("\n\n ") + 2, lines.size() / 4 * 9)
+      << "each line a row, its marks and an empty line; then the count";
 }
 
 TEST_F(SheetRuns, WithoutASeedItIsToldAsInBatchMode) {

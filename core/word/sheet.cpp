@@ -52,9 +52,11 @@ std::string_view next_line(std::string_view text, size_t& at) {
   return line;
 }
 
-// The row being filled and its writing line; a row done goes to the sheet.
+// The row being filled and its writing line; a row done goes to the sheet,
+// and the sheet to put once it holds a piece.
 struct SheetRows {
-  std::string& sheet;       // what is made
+  std::string& sheet;       // what is made and not yet put
+  const std::function<void(std::string_view)>& hand;  // where the pieces go
   const LetterTable& given; // the plain letter of each given cipher letter, else 0
   int width;                // the most columns a row takes
   std::string row;          // the row so far
@@ -81,6 +83,15 @@ struct SheetRows {
     row.clear();
     writing.clear();
     columns = 0;
+    if (sheet.size() >= kSheetPiece) hand_on();
+  }
+  void empty_line() {
+    sheet += '\n';
+    if (sheet.size() >= kSheetPiece) hand_on();
+  }
+  void hand_on() {
+    hand(sheet);
+    sheet.clear();
   }
 
   // A line that fits, as a row of its own.
@@ -162,17 +173,16 @@ std::string format_letter_count(const LetterCounts& counts, const LetterTable& g
   return text;
 }
 
-std::string format_sheet(std::string_view puzzle, int width, const LetterTable& given) {
+void write_sheet(std::string_view puzzle, int width, const LetterTable& given,
+                 const std::function<void(std::string_view)>& put) {
   std::string sheet;
-  // Each row and its writing line hold about the row's bytes, and three line ends.
-  size_t line_ends = static_cast<size_t>(std::count(puzzle.begin(), puzzle.end(), '\n'));
-  sheet.reserve(2 * puzzle.size() + 3 * (line_ends + puzzle.size() / static_cast<size_t>(width / 2)) + 1024);
-  SheetRows rows{sheet, given, width, {}, {}};
+  sheet.reserve(2 * kSheetPiece);  // a piece and the row that passes it
+  SheetRows rows{sheet, put, given, width, {}, {}};
   for (size_t at = 0; at < puzzle.size();) {
     size_t start = at;
     std::string_view line = next_line(puzzle, at);
     if (is_empty_line(line)) {
-      sheet += '\n';
+      rows.empty_line();
       continue;
     }
     bool all_fit = fits(line, width);
@@ -191,7 +201,13 @@ std::string format_sheet(std::string_view puzzle, int width, const LetterTable& 
     }
     for (size_t in = 0; in < paragraph.size();) rows.keep(next_line(paragraph, in));
   }
-  if (sheet.empty()) sheet += '\n';  // the count stands after an empty line
+  if (puzzle.empty()) sheet += '\n';  // the count stands after an empty line
   sheet += format_letter_count(count_letters(puzzle), given, sheet_columns(width));
+  rows.hand_on();
+}
+
+std::string format_sheet(std::string_view puzzle, int width, const LetterTable& given) {
+  std::string sheet;
+  write_sheet(puzzle, width, given, [&sheet](std::string_view piece) { sheet += piece; });
   return sheet;
 }

@@ -5,8 +5,10 @@
 //   LetterCounts counts = count_letters(puzzle);    // puzzle: the letter map's lines, each ended by LF
 //   if (give > different_letters(counts)) ...       // the caller's error
 //   LetterTable given = draw_given_letters(rng, letter_map, counts, give);  // right after the map
-//   std::string text = format_sheet(puzzle, width, given);  // + kFormFeed when printed
+//   write_sheet(puzzle, width, given, put);  // or whole: format_sheet(puzzle, width, given)
 #include <algorithm>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -48,7 +50,11 @@ std::string format_letter_count(const LetterCounts& counts, const LetterTable& g
 // row as full as the next word allows, the first line's indentation kept,
 // a word wider than the width broken where the width ends. An empty text
 // line adds an empty line. Then the letter count, within sheet_columns.
-// LF line ends, no blanks at a line's end, no form feed. Memory beyond the
-// result is a row's. The width is the caller's to check: kSheetWidthLeast
-// to kSheetWidthMost.
+// LF line ends, no blanks at a line's end, no form feed. The width is the
+// caller's to check: kSheetWidthLeast to kSheetWidthMost.
 std::string format_sheet(std::string_view puzzle, int width, const LetterTable& given);
+// The same sheet in pieces of about kSheetPiece bytes, each handed to put as
+// soon as it is made: memory beyond the puzzle is a piece's.
+constexpr size_t kSheetPiece = 64 << 10;
+void write_sheet(std::string_view puzzle, int width, const LetterTable& given,
+                 const std::function<void(std::string_view)>& put);
