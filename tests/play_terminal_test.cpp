@@ -529,6 +529,9 @@ TEST_F(Kept, WithoutASeedItResumesWithItsOwnAnotherSeedOrNewStartsAfresh) {
     PtySession s(TANGLEWORD_PATH, options());
     ASSERT_NO_FATAL_FAILURE(shown(s));
     s.type(puzzle.right_keys().substr(0, 1));
+    char a = puzzle.order[0];
+    ASSERT_TRUE(guesses_become(s, expected_guesses(puzzle.lines[0], [&](char c) { return c == a ? puzzle.plain(c) : 0; })))
+        << "the guess is made before the hang-up\n" << s.screen();
     s.hang_up();
     EXPECT_EQ(s.wait_exit(), 128 + SIGHUP);
   }
