@@ -8,14 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/margin.hpp"
 
 constexpr size_t kKeySampleSize = 64 << 10;  // the most bytes of the text that are tried
 constexpr size_t kDefaultCandidates = 5;     // the candidates listed unless asked otherwise
 constexpr size_t kMostCandidates = 100;      // the most candidates a search lists
-// The margin from which the best candidate stands out: of the 65,536
-// decodings of random characters, the best is seldom half a standard error
-// ahead of the next.
-constexpr double kClearMargin = 1.5;
 
 // One decoding of the sample, and every key that gives it.
 struct KeyCandidate {
