@@ -12,6 +12,7 @@
 #include "tangleword/cryptogram.hpp"
 #include "tangleword/option_keys.hpp"
 #include "tangleword/play.hpp"
+#include "tangleword/solve_mode.hpp"
 
 namespace {
 
@@ -50,6 +51,10 @@ constexpr Option kOptions[] = {
      RunKind::batch, nullptr, 1},
     {kNoClockKey, "no-clock", nullptr, "--play: no clock on the screen or in the end line", RunKind::batch},
     {kNewKey, "new", nullptr, "--play: a fresh game, not the one kept of this text", RunKind::batch},
+    {kSolveKey, "solve", nullptr,
+     "find the plain text of the cryptogram in INPUT\n"
+     "from the text alone: the solution to OUTPUT,\n"
+     "its key on standard error"},
     kPrintOption,
     kPrinterOption,
     kUnixTextOption,
@@ -63,13 +68,18 @@ constexpr Conflict kConflicts[] = {
     {kPlayKey, kSheetKey},         {kPlayKey, kPrintOption.key},    {kPlayKey, kPrinterOption.key},
     {kPlayKey, kAnswerKeyKey},     {kPlayKey, kUnixTextOption.key}, {kPlayKey, kWidthKey},
     {kPlayKey, kGiveKey},
+    // The solver takes its text and nothing else.
+    {kSolveKey, kSeedKey},         {kSolveKey, kAnswerKeyKey},      {kSolveKey, kSheetKey},
+    {kSolveKey, kWidthKey},        {kSolveKey, kGiveKey},           {kSolveKey, kPlayKey},
+    {kSolveKey, kPrintOption.key}, {kSolveKey, kPrinterOption.key}, {kSolveKey, kUnixTextOption.key},
+    {kSolveKey, kCodingPathOption.key},
 };
 
 // The sheet's and the game's own options mean nothing elsewhere.
 constexpr Need kNeeds[] = {
     {kWidthKey, kSheetKey}, {kGiveKey, kSheetKey}, {kNoClockKey, kPlayKey}, {kNewKey, kPlayKey}};
-constexpr const char* kOtherUsages[] = {"--play [-s N] [--no-clock] [--new] [INPUT]"};
-constexpr Mode kModes[] = {{kPlayKey, nullptr, run_play}};
+constexpr const char* kOtherUsages[] = {"--play [-s N] [--no-clock] [--new] [INPUT]", "--solve [INPUT [OUTPUT]]"};
+constexpr Mode kModes[] = {{kPlayKey, nullptr, run_play}, {kSolveKey, message::kStdoutClosed, run_solve}};
 
 }  // namespace
 

@@ -28,6 +28,7 @@ inline constexpr char kKeysEnded[] = "Keyboard input ended!!  Program aborted.";
 inline constexpr char kKeysDiffer[] = "The two key numbers differ!!  Program aborted.";
 inline constexpr char kNoKeyInFile[] = "%s holds no key number!!  Program aborted.";
 inline constexpr char kNoEncodedText[] = "%s holds no encoded text!!  Program aborted.";
+inline constexpr char kNoLettersToSolve[] = "%s holds no letters to solve!!  Program aborted.";
 // A key typed at a terminal that is no number: the prompt comes again.
 inline constexpr char kKeyIsWholeNumber[] = "The key is a whole number, such as 1234 or -17.";
 inline constexpr char kTooManyGiven[] =
@@ -100,6 +101,11 @@ inline constexpr char kKeyMargin[] = "The margin is %.2f (a key stands out from 
 inline constexpr char kNoKeyStandsOut[] = "No key stands out.";
 // After the keys listed of a decoding that more keys give.
 inline constexpr char kMoreKeys[] = " and %s more";
+// The solver's, on standard error: the cipher letters over the plain letter
+// each stands for, its margin (a printf format), and no clear solution.
+inline constexpr char kCipherLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+inline constexpr char kSolutionMargin[] = "The margin is %.2f (a solution stands out from %.1f).";
+inline constexpr char kNoSolutionStandsOut[] = "No solution stands out.";
 inline constexpr char kSeedOfPuzzle[] =
     "Note: this puzzle's seed is %s; tangleword -s %s -a KEYFILE INPUT makes it again "
     "with its answer key.\n";

@@ -446,7 +446,7 @@ Solution solve_cryptogram(std::string_view text) {
 
   solution.score = best.score;
   double standard_error = model.spread * std::sqrt(static_cast<double>(solution.letters));
-  solution.margin = std::isfinite(second) ? (best.score - second) / standard_error : 0;
+  solution.margin = std::isfinite(second) ? std::max(0.0, best.score - second) / standard_error : 0;
   for (int c = 0; c < 26; ++c)
     if (present & (1u << c)) solution.plain[static_cast<size_t>(c)] = static_cast<char>('A' + best.key[static_cast<size_t>(c)]);
   return solution;

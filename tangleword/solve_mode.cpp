@@ -1,0 +1,35 @@
+#include "tangleword/solve_mode.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "core/base/messages.hpp"
+#include "core/word/cipher_text.hpp"
+#include "core/word/solver.hpp"
+#include "terminal/console.hpp"
+#include "terminal/screen.hpp"
+
+void run_solve(const Program&, const CommandLine&, Session& s) {
+  // Read here, not coded by line: the solution keeps each line end as it stood.
+  CipherText cipher = read_cipher_text(s.input_stream);
+  if (s.input_stream.read_failed()) fail_run(message::kCannotRead, s.input_name, reason(s.input_stream.error()));
+  Solution solution = solve_cryptogram(cipher.text);
+  if (solution.letters == 0) fail_run(message::kNoLettersToSolve, s.input_name);
+
+  write_result(s, apply_key(cipher.text, solution.plain));
+  finish_outputs(s);
+
+  // The key is data, not a message: its two lines stand as they are, column under column.
+  std::string key = std::string(message::kCipherLetters) + '\n';
+  key.append(solution.plain.begin(), solution.plain.end()) += '\n';
+  flush_output_and(key);
+  // Rounded down, so that a margin shown as the threshold stands out.
+  char margin[96];
+  std::snprintf(margin, sizeof margin, message::kSolutionMargin, std::floor(solution.margin * 100) / 100,
+                kClearMargin);
+  print_formatted("%s\n", margin);
+  if (cipher.stopped_early) print_note(message::kStoppedAtCtrlZ, s.input_name);
+  if (!stands_out(solution)) console_abort(message::kNoSolutionStandsOut, 1);
+  end_well(s);
+}
