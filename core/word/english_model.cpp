@@ -32,7 +32,7 @@ EnglishModel read_model() {
   model.trigram.resize(kTrigramCount);
   for (size_t i = 0; i < kTrigramCount; ++i)
     model.trigram[i] = -static_cast<float>(kTrigramBits[i] / 10.0 * std::log(2.0));
-  model.spread = kLetterSpread;
+  model.spread = kWordSpread;
   return model;
 }
 

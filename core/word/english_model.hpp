@@ -17,7 +17,7 @@ struct EnglishModel {
   std::vector<EnglishWord> words;                      // most frequent first
   std::unordered_map<std::string, float> log_p_of;     // a word's log_p, by its letters
   std::vector<float> trigram;                          // as kTrigramBits, in nats (negative)
-  double spread = 0;                                   // one random letter's log-probability spread
+  double spread = 0;                                   // one running word's log-probability spread
 
   // log P of a word (capitals) as a string of letters, its end included.
   float letters_log_p(std::string_view word) const;

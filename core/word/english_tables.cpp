@@ -2467,7 +2467,7 @@ const char kEnglishWords[] =
     ;
 
 const uint64_t kEnglishWordTotal = 49719560;
-const double kLetterSpread = 1.202865;
+const double kWordSpread = 2.587753;
 
 const uint8_t kTrigramBits[kTrigramCount] = {
     255,40,40,35,42,49,45,48,44,49,63,64,48,42,55,53,39,81,44,31,39,59,64,46,123,67,95,

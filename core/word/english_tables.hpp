@@ -12,8 +12,8 @@
 extern const char kEnglishWords[];
 // Every word the source counted, in the list or not.
 extern const uint64_t kEnglishWordTotal;
-// The spread of one random letter's log-probability (nats).
-extern const double kLetterSpread;
+// The spread of the log-probability of one word of running English (nats).
+extern const double kWordSpread;
 
 constexpr size_t kTrigramSymbols = 27;
 constexpr size_t kTrigramCount = kTrigramSymbols * kTrigramSymbols * kTrigramSymbols;

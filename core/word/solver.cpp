@@ -326,6 +326,13 @@ class Climb {
     return score - before + after;
   }
 
+  // The words (each time it stands) the last swap tried changed.
+  double touched_words() const {
+    double sum = 0;
+    for (size_t i : touched_) sum += words_[i].count;
+    return sum;
+  }
+
   bool present(int c) const { return present_ & (1u << c); }
 
   // Every swap that raises the score, until none does.
@@ -390,10 +397,16 @@ struct Steps {
   }
 };
 
-bool same_decoding(const Key& a, const Key& b, uint32_t present) {
-  for (int c = 0; c < 26; ++c)
-    if ((present & (1u << c)) && a[static_cast<size_t>(c)] != b[static_cast<size_t>(c)]) return false;
-  return true;
+// The words of the text (each time it stands) that two keys decode differently.
+double changed_words(const std::vector<CipherWord>& words, const Key& a, const Key& b) {
+  double changed = 0;
+  for (const CipherWord& w : words)
+    for (char c : w.letters)
+      if (a[static_cast<size_t>(c - 'A')] != b[static_cast<size_t>(c - 'A')]) {
+        changed += w.count;
+        break;
+      }
+  return changed;
 }
 
 }  // namespace
@@ -436,17 +449,22 @@ Solution solve_cryptogram(std::string_view text) {
     if (score > best.score + 1e-9) best = {score, key};
   }
 
-  // The best different decoding: another one found, or one swap away from the best.
-  double second = -std::numeric_limits<double>::infinity();
-  for (const Found& f : found)
-    if (!same_decoding(f.key, best.key, present)) second = std::max(second, f.score);
+  // Against every different decoding found, and every one a swap away from
+  // the best: the least margin.
+  double margin = std::numeric_limits<double>::infinity();
+  auto against = [&](double score, double changed) {
+    if (changed > 0) margin = std::min(margin, (best.score - score) / (model.spread * std::sqrt(changed)));
+  };
+  for (const Found& f : found) against(f.score, changed_words(words, f.key, best.key));
   for (int a = 0; a < 26; ++a)
     for (int b = a + 1; b < 26; ++b)
-      if (climb.present(a) || climb.present(b)) second = std::max(second, climb.swapped(best.key, best.score, a, b));
+      if (climb.present(a) || climb.present(b)) {
+        double score = climb.swapped(best.key, best.score, a, b);
+        against(score, climb.touched_words());
+      }
 
   solution.score = best.score;
-  double standard_error = model.spread * std::sqrt(static_cast<double>(solution.letters));
-  solution.margin = std::isfinite(second) ? std::max(0.0, best.score - second) / standard_error : 0;
+  solution.margin = std::isfinite(margin) ? std::max(0.0, margin) : 0;
   for (int c = 0; c < 26; ++c)
     if (present & (1u << c)) solution.plain[static_cast<size_t>(c)] = static_cast<char>('A' + best.key[static_cast<size_t>(c)]);
   return solution;

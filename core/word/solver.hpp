@@ -11,9 +11,11 @@
 struct Solution {
   std::array<char, 26> plain{};  // each cipher letter's plain capital; '.' where it does not occur
   double score = 0;              // log-likelihood of the text's words under the key
-  // The score less the best score of a different decoding, in standard
-  // errors: the spread of one random letter's log-probability over the
-  // square root of the letters, as the key search measures its margin.
+  // The score less the score of a different decoding, in standard errors:
+  // the spread of one running word's log-probability times the square root
+  // of the words the two decode differently, as the key search measures its
+  // margin over the characters (which all differ there); the least over the
+  // different decodings met.
   double margin = 0;
   size_t letters = 0;            // letters in the text
 };

@@ -1,0 +1,171 @@
+// tangleword --solve: cryptograms enciphered here with keys the solver is
+// not told, solved by the real program from their text alone.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "run_program.hpp"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+// Written for these tests.
+const std::string kKettle =
+    "The kettle sang on the stove while the cat watched the rain run down the window, "
+    "and nobody in the house wanted to go out.";
+const std::string kLetter =
+    "Dear Maria,\r\n"
+    "\r\n"
+    "The new house is bigger than we thought, and the garden is full of apple trees.\r\n"
+    "Your brother has already climbed every one of them and fallen out of two.\r\n"
+    "Come and visit us when the weather gets warmer.\r\n";
+// Ulbrecht and Vasquinn are in no word list; their letters are all in the other words.
+const std::string kNames =
+    "Captain Ulbrecht never trusted the weather reports, so every morning he asked old "
+    "Vasquinn at the harbour whether the boats should stay in or go out to sea.";
+const std::string kLibrary =
+    "The library closes early on Fridays, so bring the books back before noon if you want to "
+    "avoid the fine.";
+const std::string kShort = "We will be home before dark, so keep the lamp lit for us.";
+
+// Each plain letter A to Z enciphered as the letter at its place.
+constexpr char kKey[] = "QWERTYUIOPASDFGHJKLZXCVBNM";
+// Half the letters stand for themselves.
+constexpr char kHalfFixed[] = "ABCDEFGHIJKLMZYXWVUTSRQPON";
+
+// The text with every letter replaced through key, its case kept.
+std::string encipher(const std::string& text, const char* key) {
+  std::string out = text;
+  for (char& c : out) {
+    if (std::isupper(static_cast<unsigned char>(c))) c = key[c - 'A'];
+    else if (std::islower(static_cast<unsigned char>(c))) c = static_cast<char>(std::tolower(key[c - 'a']));
+  }
+  return out;
+}
+
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The key line the solver should tell: under each cipher letter of the text
+// the plain letter it stands for, '.' where it does not occur.
+std::string key_line(const std::string& plain, const char* key) {
+  std::string line(26, '.');
+  for (char c : upper(plain))
+    if (c >= 'A' && c <= 'Z') line[static_cast<size_t>(key[c - 'A'] - 'A')] = c;
+  return line;
+}
+
+class Solve : public ::testing::Test {
+ protected:
+  RunResult run(Args args, const std::string& input = {}) {
+    RunOptions options{std::move(args), input, dir.path(), {}};
+    options.stdout_is = Stdout::apart;
+    options.no_terminal = true;
+    return run_program(TANGLEWORD_PATH, options);
+  }
+  TempDir dir;
+};
+
+struct Case {
+  const char* name;
+  const std::string* plain;
+  const char* key;
+  bool lower;  // the puzzle in small letters
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class SolveText : public Solve, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(SolveText, EveryLetterComesBackAndTheSolutionStandsOut) {
+  const Case& c = GetParam();
+  std::string puzzle = encipher(*c.plain, c.key);
+  if (c.lower)
+    for (char& ch : puzzle) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  dir.write("puzzle.txt", puzzle);
+  RunResult r = run({"--solve", "puzzle.txt"});
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.output, upper(*c.plain));
+  EXPECT_TRUE(appear_in_order(r.console, {"ABCDEFGHIJKLMNOPQRSTUVWXYZ\n" + key_line(*c.plain, c.key) + "\n",
+                                          "tangleword: The margin is ", " (a solution stands out from 1.5).\n"}))
+      << r.console;
+  EXPECT_EQ(r.console.find("No solution stands out."), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, SolveText,
+                         ::testing::Values(Case{"Library", &kLibrary, kKey, false},
+                                           Case{"LetterWithCrLf", &kLetter, kKey, false},
+                                           Case{"NamesTheListLacks", &kNames, kKey, false},
+                                           Case{"SmallLetters", &kLibrary, kKey, true},
+                                           Case{"HalfTheLettersStandForThemselves", &kNames, kHalfFixed, false},
+                                           Case{"PlainEnglish", &kLetter, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", false}),
+                         [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+TEST_F(Solve, APuzzleTanglewordMadeIsReadBack) {
+  dir.write("quote.txt", kKettle + "\n" + kShort + "\n");
+  ASSERT_EQ(run({"-u", "-s", "4242", "quote.txt", "puzzle.txt"}).status, 0);
+  RunResult r = run({"--solve", "puzzle.txt", "solution.txt"});
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.output, "");
+  // The puzzle's lines end LF LF, and so do the solution's.
+  EXPECT_EQ(dir.read("solution.txt"), upper(kKettle) + "\n\n" + upper(kShort) + "\n\n");
+}
+
+TEST_F(Solve, LineEndsAndTheLineRulesAsTheInputHasThem) {
+  // CR LF, LF, CR, an empty line, a backspace, no line end at the end.
+  std::string plain = kKettle + "\r\n\r\n" + kShort + "\nAnd then\r" + "the rain stoppedX\b.";
+  RunResult r = run({"--solve"}, encipher(plain, kKey));
+  EXPECT_EQ(r.output, upper(kKettle) + "\r\n\r\n" + upper(kShort) + "\nAND THEN\rTHE RAIN STOPPED.");
+  EXPECT_EQ(r.status, 0) << r.console;
+}
+
+TEST_F(Solve, ACtrlZEndsTheTextWithBatchModesNote) {
+  RunResult r = run({"--solve", "-", "-"}, encipher(kKettle + "\r\n\x1a" + "secret words\r\n", kKey));
+  EXPECT_EQ(r.output, upper(kKettle) + "\r\n");
+  EXPECT_TRUE(appear_in_order(r.console, {"tangleword: Note: the text of standard input ended at a Ctrl-Z byte"}))
+      << r.console;
+}
+
+TEST_F(Solve, RandomLettersGiveTheBestReadingAndNoSolutionStandsOut) {
+  const std::string noise = "XQZV KWJP QQZX VVKJ ZXQW PJKV QXZJ WVKP JQXZ KPWV\n";
+  RunResult r = run({"--solve"}, noise);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output.size(), noise.size());  // still written, every other byte in place
+  EXPECT_EQ(r.output.back(), '\n');
+  EXPECT_TRUE(appear_in_order(r.console, {"ABCDEFGHIJKLMNOPQRSTUVWXYZ\n", "tangleword: The margin is ",
+                                          "tangleword: No solution stands out.\n"}))
+      << r.console;
+}
+
+TEST_F(Solve, ATextWithNoLettersIsRefusedWithAReason) {
+  for (const std::string& text : {std::string(), std::string("12, 34 -- 56!\r\n\r\n")}) {
+    RunResult r = run({"--solve"}, text);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, "");
+    EXPECT_TRUE(appear_in_order(r.console, {"tangleword: standard input holds no letters to solve!!  Program aborted."}))
+        << r.console;
+  }
+}
+
+TEST_F(Solve, ItTakesNoOtherOptionAndTwoOperandsAtMost) {
+  dir.write("puzzle.txt", encipher(kShort, kKey));
+  const std::vector<Args> refused = {
+      {"--solve", "-s", "12"},    {"--solve", "-a", "key.txt"}, {"--sheet", "--solve"}, {"--solve", "--play"},
+      {"--solve", "-p"},          {"-P", "lab", "--solve"},     {"--solve", "-u"},      {"--solve", "-w", "40"},
+      {"--solve", "--give=2"},    {"--solve", "a", "b", "c"},
+  };
+  for (const Args& args : refused) {
+    Args with = args;
+    with.push_back("puzzle.txt");
+    RunResult r = run(with);
+    EXPECT_EQ(r.status, 2) << with[0] << ' ' << with[1] << '\n' << r.console;
+    EXPECT_EQ(r.output, "");
+  }
+}
+
+}  // namespace
