@@ -1,16 +1,65 @@
 #include "core/word/english_model.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numeric>
 
 #include "core/word/english_tables.hpp"
 
 namespace {
 
+constexpr double kPairSmoothing = 0.5;  // added to a pair's count and to its count expected apart
+
+// Reads the stream's numbers (english_tables.hpp) one at a time.
+class NumberStream {
+ public:
+  explicit NumberStream(const char* p) : p_(p) {}
+  bool more() const { return *p_ != 0; }
+  uint64_t next() {
+    uint64_t n = 0;
+    while (*p_ >= 'A' && *p_ <= 'Z') n = n * 26 + static_cast<uint64_t>(*p_++ - 'A');
+    return n * 26 + static_cast<uint64_t>(*p_++ - 'a');
+  }
+
+ private:
+  const char* p_;
+};
+
+void read_pairs(EnglishModel& model) {
+  size_t n = model.words.size();
+  model.pair_count.assign(n, 0);
+  NumberStream counts(kBrownCounts);
+  model.pair_total = static_cast<double>(counts.next());
+  for (int64_t at = -1; counts.more();) {
+    at += static_cast<int64_t>(counts.next());
+    model.pair_count[static_cast<size_t>(at)] = static_cast<float>(counts.next());
+  }
+  std::vector<int> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](int a, int b) {
+    float ca = model.pair_count[static_cast<size_t>(a)], cb = model.pair_count[static_cast<size_t>(b)];
+    return ca != cb ? ca > cb : model.words[static_cast<size_t>(a)].letters < model.words[static_cast<size_t>(b)].letters;
+  });
+  model.frequent.assign(n, false);
+  for (size_t i = 0; i < kPairFrequent && i < n; ++i) model.frequent[static_cast<size_t>(order[i])] = true;
+
+  NumberStream pairs(kWordPairs);
+  model.pairs.reserve(60000);
+  for (uint64_t first = static_cast<uint64_t>(-1); pairs.more();) {
+    first += pairs.next();
+    uint64_t kept = pairs.next();
+    for (uint64_t second = static_cast<uint64_t>(-1); kept-- > 0;) {
+      second += pairs.next();
+      model.pairs.emplace(first << 32 | second, static_cast<float>(pairs.next()));
+    }
+  }
+}
+
 EnglishModel read_model() {
   EnglishModel model;
   model.words.reserve(40000);
-  model.log_p_of.reserve(60000);
+  model.index_of.reserve(60000);
   const double log_total = std::log(static_cast<double>(kEnglishWordTotal));
   const char* p = kEnglishWords;
   while (*p) {
@@ -23,7 +72,7 @@ EnglishModel read_model() {
       size_t shared = static_cast<size_t>(*p++ - '0');
       std::string word = before.substr(0, shared);
       while (*p >= 'a' && *p <= 'z') word += static_cast<char>(*p++ - 'a' + 'A');
-      model.log_p_of.emplace(word, log_p);
+      model.index_of.emplace(word, static_cast<int>(model.words.size()));
       model.words.push_back({word, log_p});
       before = std::move(word);
     }
@@ -33,6 +82,7 @@ EnglishModel read_model() {
   for (size_t i = 0; i < kTrigramCount; ++i)
     model.trigram[i] = -static_cast<float>(kTrigramBits[i] / 10.0 * std::log(2.0));
   model.spread = kWordSpread;
+  read_pairs(model);
   return model;
 }
 
@@ -48,6 +98,17 @@ float EnglishModel::letters_log_p(std::string_view word) const {
     b = next;
   }
   return sum + trigram[(a * kTrigramSymbols + b) * kTrigramSymbols];
+}
+
+float EnglishModel::pair_log_ratio(int a, int b) const {
+  size_t i = static_cast<size_t>(a), k = static_cast<size_t>(b);
+  if (!frequent[i] && !frequent[k]) return 0;
+  double apart = static_cast<double>(pair_count[i]) * pair_count[k] / pair_total;
+  auto it = pairs.find(static_cast<uint64_t>(a) << 32 | static_cast<uint64_t>(b));
+  // A pair not kept stood fewer times than the least kept: at most once, as
+  // far as that can be said.
+  double together = it != pairs.end() ? it->second : std::min(apart, 1.0);
+  return static_cast<float>(std::log((together + kPairSmoothing) / (apart + kPairSmoothing)));
 }
 
 const EnglishModel& english_model() {

@@ -1,8 +1,10 @@
 #pragma once
 // English as the solver scores it: the word list with each word's
-// probability, and a letter trigram model for any string of letters, read
-// once from the built-in tables.
+// probability, how much more or less often pairs of its words stand side by
+// side than apart, and a letter trigram model for any string of letters,
+// read once from the built-in tables.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,13 +16,20 @@ struct EnglishWord {
 };
 
 struct EnglishModel {
-  std::vector<EnglishWord> words;                      // most frequent first
-  std::unordered_map<std::string, float> log_p_of;     // a word's log_p, by its letters
-  std::vector<float> trigram;                          // as kTrigramBits, in nats (negative)
-  double spread = 0;                                   // one running word's log-probability spread
+  std::vector<EnglishWord> words;                   // most frequent first
+  std::unordered_map<std::string, int> index_of;    // a listed word's place in words
+  std::vector<float> trigram;                       // as kTrigramBits, in nats (negative)
+  double spread = 0;                                // one running word's log-probability spread
+  std::vector<float> pair_count;                    // by word: its count in the pairs' corpus
+  std::vector<bool> frequent;                       // by word: among the kPairFrequent there
+  std::unordered_map<uint64_t, float> pairs;        // first << 32 | second: the times the pair stands
+  double pair_total = 0;                            // the words of the pairs' corpus
 
   // log P of a word (capitals) as a string of letters, its end included.
   float letters_log_p(std::string_view word) const;
+  // How much likelier the listed words a then b stand side by side than
+  // each alone would have it (log); 0 where the pairs tell nothing.
+  float pair_log_ratio(int a, int b) const;
 };
 
 // Read on first use; the same model for the rest of the run.

@@ -15,6 +15,19 @@ extern const uint64_t kEnglishWordTotal;
 // The spread of the log-probability of one word of running English (nats).
 extern const double kWordSpread;
 
+// Streams of whole numbers, each in base 26, most significant digit first:
+// a capital for each digit but the last (A is 0), a small letter for the last.
+// kBrownCounts: the corpus's word total, then for each listed word it holds,
+// in list order, the step from the index of the one before (from -1) and its
+// count. kWordPairs: for each listed word that begins a kept pair, in list
+// order, its index step and how many pairs it begins, then for each the step
+// of the second word's index (from -1) and how often the pair stands.
+extern const char kBrownCounts[];
+extern const char kWordPairs[];
+// A pair is kept when one of its words is among this many most frequent
+// listed words of the corpus (ties by the word); other pairs tell nothing.
+constexpr size_t kPairFrequent = 300;
+
 constexpr size_t kTrigramSymbols = 27;
 constexpr size_t kTrigramCount = kTrigramSymbols * kTrigramSymbols * kTrigramSymbols;
 // -log2 of a symbol's probability after the two before it, in tenths of a

@@ -22,6 +22,7 @@ constexpr size_t kMostCandidates = 4000;  // a word's candidates, most likely fi
 constexpr size_t kLeaves = 8;             // the best assignments the search keeps
 constexpr size_t kWidth = 1500;           // assignments the search keeps at each word
 constexpr int kKicks = 60;                // perturbations the climb tries from its best key
+constexpr double kPairWeight = 1.0;       // of a word pair's log ratio in the score
 
 // The contraction endings, which the word list counts as words of their own
 // ("don't" as "don" and "t"): only they follow an apostrophe within a word,
@@ -37,13 +38,19 @@ double log_add(double a, double b) {
   return high + std::log1p(std::exp(std::min(a, b) - high));
 }
 
+struct Scored {
+  double score;  // the word's log-likelihood
+  int listed;    // the listed word it is, or -1
+};
+
 // A word's log-likelihood: the list's word or, for any word, its letters.
-double word_score(const EnglishModel& model, const std::string& word, bool ending) {
+Scored word_score(const EnglishModel& model, const std::string& word, bool ending) {
   double letters = std::log(1 - kInList) + model.letters_log_p(word);
-  if (ending != is_ending(word)) return letters;
-  auto it = model.log_p_of.find(word);
-  if (it == model.log_p_of.end()) return letters;
-  return log_add(std::log(kInList) + it->second, letters);
+  if (ending != is_ending(word)) return {letters, -1};
+  auto it = model.index_of.find(word);
+  if (it == model.index_of.end()) return {letters, -1};
+  const EnglishWord& listed = model.words[static_cast<size_t>(it->second)];
+  return {log_add(std::log(kInList) + listed.log_p, letters), it->second};
 }
 
 // A run of letters the text holds, with how often it stands there.
@@ -65,10 +72,28 @@ bool after_apostrophe(std::string_view text, size_t at) {
   return false;
 }
 
-std::vector<CipherWord> cipher_words(std::string_view text, size_t& letters, uint32_t& present) {
-  std::map<std::pair<std::string, bool>, double> counts;
-  letters = 0;
-  present = 0;
+// Two words side by side in the text, and how often.
+struct WordPair {
+  size_t first, second;  // into the words
+  double count;
+};
+
+// A sentence's end between two words parts them.
+bool parts_words(std::string_view between) { return between.find_first_of(".?!;:") != std::string_view::npos; }
+
+struct CipherWords {
+  std::vector<CipherWord> words;  // the most frequent first, at most kMostWords
+  std::vector<WordPair> pairs;    // of those words
+  size_t letters = 0;             // in the whole text
+  uint32_t present = 0;           // every cipher letter of the text
+};
+
+CipherWords cipher_words(std::string_view text) {
+  CipherWords found;
+  using Token = std::pair<std::string, bool>;  // the letters, and whether it is an ending
+  std::map<Token, double> counts;
+  std::vector<std::pair<const Token*, bool>> tokens;  // in order, and whether a sentence's end came before
+  size_t after = 0;  // the end of the last token
   for (size_t i = 0; i < text.size();) {
     if (cipher_letter(text[i]) < 0) {
       ++i;
@@ -77,11 +102,14 @@ std::vector<CipherWord> cipher_words(std::string_view text, size_t& letters, uin
     size_t start = i;
     std::string word;
     for (; i < text.size() && cipher_letter(text[i]) >= 0; ++i) word += static_cast<char>('A' + cipher_letter(text[i]));
-    letters += word.size();
-    for (char c : word) present |= 1u << (c - 'A');
-    counts[{word, after_apostrophe(text, start)}] += 1;
+    found.letters += word.size();
+    for (char c : word) found.present |= 1u << (c - 'A');
+    auto it = counts.try_emplace({word, after_apostrophe(text, start)}, 0).first;
+    it->second += 1;
+    tokens.push_back({&it->first, parts_words(text.substr(after, start - after))});
+    after = i;
   }
-  std::vector<CipherWord> words;
+  std::vector<CipherWord>& words = found.words;
   for (auto& [key, count] : counts) {
     CipherWord w;
     w.letters = key.first;
@@ -98,7 +126,17 @@ std::vector<CipherWord> cipher_words(std::string_view text, size_t& letters, uin
     return a.count * static_cast<double>(a.letters.size()) > b.count * static_cast<double>(b.letters.size());
   });
   if (words.size() > kMostWords) words.resize(kMostWords);
-  return words;
+
+  std::map<Token, size_t> place;
+  for (size_t i = 0; i < words.size(); ++i) place[{words[i].letters, words[i].ending}] = i;
+  std::map<std::pair<size_t, size_t>, double> pairs;
+  for (size_t t = 1; t < tokens.size(); ++t) {
+    if (tokens[t].second) continue;
+    auto a = place.find(*tokens[t - 1].first), b = place.find(*tokens[t].first);
+    if (a != place.end() && b != place.end()) pairs[{a->second, b->second}] += 1;
+  }
+  for (auto& [key, count] : pairs) found.pairs.push_back({key.first, key.second, count});
+  return found;
 }
 
 // Which letters of a word repeat where: ABCA for THAT.
@@ -125,7 +163,7 @@ void find_candidates(const EnglishModel& model, std::vector<CipherWord>& words) 
   }
   for (CipherWord& w : words) {
     std::vector<std::pair<double, const EnglishWord*>> scored;
-    for (const EnglishWord* e : w.candidates) scored.push_back({w.count * word_score(model, e->letters, w.ending), e});
+    for (const EnglishWord* e : w.candidates) scored.push_back({w.count * word_score(model, e->letters, w.ending).score, e});
     std::stable_sort(scored.begin(), scored.end(), [](auto& a, auto& b) { return a.first > b.first; });
     w.candidates.clear();
     for (auto& [score, e] : scored) {
@@ -286,45 +324,77 @@ class Search {
 // swaps of two letters' plain letters.
 class Climb {
  public:
-  Climb(const EnglishModel& model, const std::vector<CipherWord>& words) : model_(model), words_(words) {
+  Climb(const EnglishModel& model, const CipherWords& text) : model_(model), words_(text.words), pairs_(text.pairs) {
     for (size_t i = 0; i < words_.size(); ++i)
       for (int c = 0; c < 26; ++c)
         if (words_[i].mask & (1u << c)) with_letter_[c].push_back(i);
     for (const CipherWord& w : words_) present_ |= w.mask;
+    pairs_of_.resize(words_.size());
+    for (size_t p = 0; p < pairs_.size(); ++p) {
+      pairs_of_[pairs_[p].first].push_back(p);
+      if (pairs_[p].second != pairs_[p].first) pairs_of_[pairs_[p].second].push_back(p);
+    }
     mark_.assign(words_.size(), 0);
+    pair_mark_.assign(pairs_.size(), 0);
+    now_.resize(words_.size());
+    tried_.resize(words_.size());
   }
 
-  double word(size_t i, const Key& key) const {
-    const CipherWord& w = words_[i];
-    std::string plain = w.letters;
-    for (char& c : plain) c = static_cast<char>('A' + key[static_cast<size_t>(c - 'A')]);
-    return w.count * word_score(model_, plain, w.ending);
+  // Starts from key: its score.
+  double begin(const Key& key) {
+    key_ = key;
+    score_ = 0;
+    for (size_t i = 0; i < words_.size(); ++i) {
+      now_[i] = decoded(i);
+      score_ += words_[i].count * now_[i].score;
+    }
+    for (size_t p = 0; p < pairs_.size(); ++p) score_ += pair(p, now_[pairs_[p].first], now_[pairs_[p].second]);
+    return score_;
   }
 
-  double total(const Key& key) const {
-    double sum = 0;
-    for (size_t i = 0; i < words_.size(); ++i) sum += word(i, key);
-    return sum;
-  }
-
-  // The score after swapping the plain letters of cipher letters a and b.
-  double swapped(Key& key, double score, int a, int b) {
+  // The score were the plain letters of cipher letters a and b swapped.
+  double swapped(int a, int b) {
     ++stamp_;
-    double before = 0, after = 0;
-    std::vector<size_t>& touched = touched_;
-    touched.clear();
+    touched_.clear();
+    touched_pairs_.clear();
     for (int c : {a, b})
       for (size_t i : with_letter_[c])
         if (mark_[i] != stamp_) {
           mark_[i] = stamp_;
-          touched.push_back(i);
+          touched_.push_back(i);
+          for (size_t p : pairs_of_[i])
+            if (pair_mark_[p] != stamp_) {
+              pair_mark_[p] = stamp_;
+              touched_pairs_.push_back(p);
+            }
         }
-    for (size_t i : touched) before += word(i, key);
-    std::swap(key[static_cast<size_t>(a)], key[static_cast<size_t>(b)]);
-    for (size_t i : touched) after += word(i, key);
-    std::swap(key[static_cast<size_t>(a)], key[static_cast<size_t>(b)]);
-    return score - before + after;
+    swap_letters(a, b);
+    double change = 0;
+    for (size_t i : touched_) {
+      tried_[i] = decoded(i);
+      change += words_[i].count * (tried_[i].score - now_[i].score);
+    }
+    swap_letters(a, b);
+    // A touched word's pairs read its tried decoding; an untouched one's, its own.
+    auto tried = [&](size_t i) -> const Scored& { return mark_[i] == stamp_ ? tried_[i] : now_[i]; };
+    for (size_t p : touched_pairs_) {
+      const WordPair& wp = pairs_[p];
+      change += pair(p, tried(wp.first), tried(wp.second)) - pair(p, now_[wp.first], now_[wp.second]);
+    }
+    tried_a_ = a;
+    tried_b_ = b;
+    tried_score_ = score_ + change;
+    return tried_score_;
   }
+
+  // Makes the swap last tried.
+  void take() {
+    swap_letters(tried_a_, tried_b_);
+    for (size_t i : touched_) now_[i] = tried_[i];
+    score_ = tried_score_;
+  }
+
+  const Key& key() const { return key_; }
 
   // The words (each time it stands) the last swap tried changed.
   double touched_words() const {
@@ -333,34 +403,56 @@ class Climb {
     return sum;
   }
 
-  bool present(int c) const { return present_ & (1u << c); }
-
-  // Every swap that raises the score, until none does.
-  double climb(Key& key, double score) {
+  // Every swap that raises the score, until none does: the score.
+  double climb() {
     for (bool better = true; better;) {
       better = false;
       for (int a = 0; a < 26; ++a)
         for (int b = a + 1; b < 26; ++b) {
           if (!present(a) && !present(b)) continue;
-          double s = swapped(key, score, a, b);
-          if (s > score + 1e-9) {
-            std::swap(key[static_cast<size_t>(a)], key[static_cast<size_t>(b)]);
-            score = s;
+          if (swapped(a, b) > score_ + 1e-9) {
+            take();
             better = true;
           }
         }
     }
-    return score;
+    return score_;
   }
 
+  bool present(int c) const { return present_ & (1u << c); }
+
  private:
+  Scored decoded(size_t i) const {
+    const CipherWord& w = words_[i];
+    std::string plain = w.letters;
+    for (char& c : plain) c = static_cast<char>('A' + key_[static_cast<size_t>(c - 'A')]);
+    return word_score(model_, plain, w.ending);
+  }
+
+  double pair(size_t p, const Scored& a, const Scored& b) const {
+    if (a.listed < 0 || b.listed < 0) return 0;
+    return kPairWeight * pairs_[p].count * model_.pair_log_ratio(a.listed, b.listed);
+  }
+
+  void swap_letters(int a, int b) { std::swap(key_[static_cast<size_t>(a)], key_[static_cast<size_t>(b)]); }
+
   const EnglishModel& model_;
   const std::vector<CipherWord>& words_;
-  std::vector<size_t> with_letter_[26];  // the words each cipher letter stands in
-  uint32_t present_ = 0;                 // the cipher letters the words hold
-  std::vector<uint32_t> mark_;           // a word touched in the current swap
-  uint32_t stamp_ = 0;
-  std::vector<size_t> touched_;
+  const std::vector<WordPair>& pairs_;
+  Key key_{};                                // the key climbed
+  double score_ = 0;                         // its score
+  std::vector<Scored> now_;                  // each word under it
+  std::vector<Scored> tried_;                // a touched word under the swap last tried
+  int tried_a_ = 0, tried_b_ = 0;            // that swap's letters
+  double tried_score_ = 0;                   // and the score it gives
+  std::vector<size_t> with_letter_[26];      // the words each cipher letter stands in
+  std::vector<std::vector<size_t>> pairs_of_;  // the pairs each word stands in
+  uint32_t present_ = 0;                     // the cipher letters the words hold
+  std::vector<uint32_t> mark_;               // a word touched in the current swap
+  std::vector<uint32_t> pair_mark_;          // a pair touched in it
+  uint32_t stamp_ = 0;                       // the current swap's mark
+  std::vector<size_t> touched_;              // the words it touches
+  std::vector<size_t> touched_pairs_;        // the pairs it touches
 };
 
 // The letters a search leaves open get the plain letters left, the more
@@ -415,13 +507,15 @@ Solution solve_cryptogram(std::string_view text) {
   Solution solution;
   solution.plain.fill('.');
   const EnglishModel& model = english_model();
-  uint32_t present = 0;  // every cipher letter of the text, kept word or not
-  std::vector<CipherWord> words = cipher_words(text, solution.letters, present);
+  CipherWords text_words = cipher_words(text);
+  std::vector<CipherWord>& words = text_words.words;
+  uint32_t present = text_words.present;
+  solution.letters = text_words.letters;
   if (words.empty()) return solution;
   find_candidates(model, words);
 
   std::vector<Leaf> leaves = Search(words, search_order(words)).run();
-  Climb climb(model, words);
+  Climb climb(model, text_words);
 
   struct Found {
     double score;
@@ -430,7 +524,8 @@ Solution solve_cryptogram(std::string_view text) {
   std::vector<Found> found;
   for (const Leaf& leaf : leaves) {
     Key key = complete(leaf.key, words);
-    found.push_back({climb.climb(key, climb.total(key)), key});
+    climb.begin(key);
+    found.push_back({climb.climb(), climb.key()});
   }
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.score > b.score; });
 
@@ -444,9 +539,10 @@ Solution solve_cryptogram(std::string_view text) {
       int a = steps.below(26), b = steps.below(26);
       std::swap(key[static_cast<size_t>(a)], key[static_cast<size_t>(b)]);
     }
-    double score = climb.climb(key, climb.total(key));
-    found.push_back({score, key});
-    if (score > best.score + 1e-9) best = {score, key};
+    climb.begin(key);
+    double score = climb.climb();
+    found.push_back({score, climb.key()});
+    if (score > best.score + 1e-9) best = {score, climb.key()};
   }
 
   // Against every different decoding found, and every one a swap away from
@@ -456,10 +552,11 @@ Solution solve_cryptogram(std::string_view text) {
     if (changed > 0) margin = std::min(margin, (best.score - score) / (model.spread * std::sqrt(changed)));
   };
   for (const Found& f : found) against(f.score, changed_words(words, f.key, best.key));
+  climb.begin(best.key);
   for (int a = 0; a < 26; ++a)
     for (int b = a + 1; b < 26; ++b)
       if (climb.present(a) || climb.present(b)) {
-        double score = climb.swapped(best.key, best.score, a, b);
+        double score = climb.swapped(a, b);
         against(score, climb.touched_words());
       }
 
