@@ -79,8 +79,9 @@ EnglishModel read_model() {
     if (*p == '\n') ++p;
   }
   model.trigram.resize(kTrigramCount);
+  NumberStream bits(kTrigramBits);
   for (size_t i = 0; i < kTrigramCount; ++i)
-    model.trigram[i] = -static_cast<float>(kTrigramBits[i] / 10.0 * std::log(2.0));
+    model.trigram[i] = -static_cast<float>(static_cast<double>(bits.next()) / 10.0 * std::log(2.0));
   model.spread = kWordSpread;
   read_pairs(model);
   return model;

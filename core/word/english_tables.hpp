@@ -30,6 +30,6 @@ constexpr size_t kPairFrequent = 300;
 
 constexpr size_t kTrigramSymbols = 27;
 constexpr size_t kTrigramCount = kTrigramSymbols * kTrigramSymbols * kTrigramSymbols;
-// -log2 of a symbol's probability after the two before it, in tenths of a
-// bit; indexed (first * 27 + second) * 27 + next.
-extern const uint8_t kTrigramBits[kTrigramCount];
+// A stream of kTrigramCount numbers: -log2 of a symbol's probability after
+// the two before it, in tenths of a bit, for (first * 27 + second) * 27 + next.
+extern const char kTrigramBits[];
