@@ -16,12 +16,14 @@ namespace {
 
 constexpr double kInList = 0.97;          // the share of a text's words the list holds
 constexpr double kUnknownLetter = -2.6;   // a letter of a word the list lacks, guessed before its letters are known (nats)
-constexpr size_t kMostWords = 3000;       // distinct cipher words scored; the most frequent are kept
+constexpr size_t kMostWords = 400;        // distinct cipher words scored; the most frequent are kept
+constexpr size_t kScoredLetters = 100000; // the text's first letters whose words are scored; the rest only map
 constexpr size_t kSearchedWords = 60;     // of them, the words the search assigns
 constexpr size_t kMostCandidates = 4000;  // a word's candidates, most likely first
 constexpr size_t kLeaves = 8;             // the best assignments the search keeps
 constexpr size_t kWidth = 1500;           // assignments the search keeps at each word
 constexpr int kKicks = 60;                // perturbations the climb tries from its best key
+constexpr uint64_t kKickWork = 2000000;   // words scored, after which a long text is kicked no more
 constexpr double kPairWeight = 1.0;       // of a word pair's log ratio in the score
 
 // The contraction endings, which the word list counts as words of their own
@@ -104,6 +106,7 @@ CipherWords cipher_words(std::string_view text) {
     for (; i < text.size() && cipher_letter(text[i]) >= 0; ++i) word += static_cast<char>('A' + cipher_letter(text[i]));
     found.letters += word.size();
     for (char c : word) found.present |= 1u << (c - 'A');
+    if (found.letters > kScoredLetters) continue;
     auto it = counts.try_emplace({word, after_apostrophe(text, start)}, 0).first;
     it->second += 1;
     tokens.push_back({&it->first, parts_words(text.substr(after, start - after))});
@@ -370,6 +373,7 @@ class Climb {
         }
     swap_letters(a, b);
     double change = 0;
+    work_ += touched_.size() + touched_pairs_.size();
     for (size_t i : touched_) {
       tried_[i] = decoded(i);
       change += words_[i].count * (tried_[i].score - now_[i].score);
@@ -395,6 +399,7 @@ class Climb {
   }
 
   const Key& key() const { return key_; }
+  uint64_t work() const { return work_; }  // words and pairs scored so far
 
   // The words (each time it stands) the last swap tried changed.
   double touched_words() const {
@@ -445,6 +450,7 @@ class Climb {
   std::vector<Scored> tried_;                // a touched word under the swap last tried
   int tried_a_ = 0, tried_b_ = 0;            // that swap's letters
   double tried_score_ = 0;                   // and the score it gives
+  uint64_t work_ = 0;                        // see work()
   std::vector<size_t> with_letter_[26];      // the words each cipher letter stands in
   std::vector<std::vector<size_t>> pairs_of_;  // the pairs each word stands in
   uint32_t present_ = 0;                     // the cipher letters the words hold
@@ -532,7 +538,7 @@ Solution solve_cryptogram(std::string_view text) {
   // Kicks from the best: a few random swaps, then the climb again.
   Steps steps;
   Found best = found.front();
-  for (int kick = 0; kick < kKicks; ++kick) {
+  for (int kick = 0; kick < kKicks && climb.work() < kKickWork; ++kick) {
     Key key = best.key;
     int swaps = 2 + steps.below(3);
     for (int s = 0; s < swaps; ++s) {
