@@ -1,10 +1,13 @@
 #include "tangleword/solve_mode.hpp"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "core/base/messages.hpp"
+#include "core/text/text_bytes.hpp"
 #include "core/word/cipher_text.hpp"
 #include "core/word/solver.hpp"
 #include "terminal/console.hpp"
@@ -17,11 +20,17 @@ void run_solve(const Program&, const CommandLine&, Session& s) {
   Solution solution = solve_cryptogram(cipher.text);
   if (solution.letters == 0) fail_run(message::kNoLettersToSolve, s.input_name);
 
-  write_result(s, apply_key(cipher.text, solution.plain));
+  std::string solved = apply_key(cipher.text, solution.plain);
+  // A last line without its line end, shown on the terminal the key is shown
+  // on, is not run into. Asked before the output is closed.
+  bool run_into = !solved.empty() && !is_line_end(solved.back()) && isatty(s.output_stream.fd()) &&
+                  isatty(STDERR_FILENO);
+  write_result(s, solved);
   finish_outputs(s);
 
   // The key is data, not a message: its two lines stand as they are, column under column.
-  std::string key = std::string(message::kCipherLetters) + '\n';
+  std::string key = run_into ? "\n" : "";
+  key.append(message::kCipherLetters) += '\n';
   key.append(solution.plain.begin(), solution.plain.end()) += '\n';
   flush_output_and(key);
   // Rounded down, so that a margin shown as the threshold stands out.
