@@ -131,6 +131,14 @@ TEST_F(Solve, ACtrlZEndsTheTextWithBatchModesNote) {
       << r.console;
 }
 
+TEST_F(Solve, AShortTextComesBackWhetherOrNotItStandsOut) {
+  RunResult r = run({"--solve"}, encipher(kShort, kKey));
+  EXPECT_EQ(r.output, upper(kShort));
+  // The status and the last line agree, whichever the margin gives.
+  bool stands_out = r.console.find("No solution stands out.") == std::string::npos;
+  EXPECT_EQ(r.status, stands_out ? 0 : 1) << r.console;
+}
+
 TEST_F(Solve, RandomLettersGiveTheBestReadingAndNoSolutionStandsOut) {
   const std::string noise = "XQZV KWJP QQZX VVKJ ZXQW PJKV QXZJ WVKP JQXZ KPWV\n";
   RunResult r = run({"--solve"}, noise);
