@@ -155,7 +155,7 @@ TEST_F(Solve, ATextWithNoLettersIsRefusedWithAReason) {
     RunResult r = run({"--solve"}, text);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.output, "");
-    EXPECT_TRUE(appear_in_order(r.console, {"tangleword: standard input holds no letters to solve!!  Program aborted."}))
+    EXPECT_TRUE(appear_in_order(r.console, {"tangleword: The text has no letters to solve.\n"}))
         << r.console;
   }
 }

@@ -28,7 +28,6 @@ inline constexpr char kKeysEnded[] = "Keyboard input ended!!  Program aborted.";
 inline constexpr char kKeysDiffer[] = "The two key numbers differ!!  Program aborted.";
 inline constexpr char kNoKeyInFile[] = "%s holds no key number!!  Program aborted.";
 inline constexpr char kNoEncodedText[] = "%s holds no encoded text!!  Program aborted.";
-inline constexpr char kNoLettersToSolve[] = "%s holds no letters to solve!!  Program aborted.";
 // A key typed at a terminal that is no number: the prompt comes again.
 inline constexpr char kKeyIsWholeNumber[] = "The key is a whole number, such as 1234 or -17.";
 inline constexpr char kTooManyGiven[] =
