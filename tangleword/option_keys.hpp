@@ -11,3 +11,4 @@ inline constexpr int kPlayKey = kLongOnly + 2;
 inline constexpr int kNoClockKey = kLongOnly + 3;
 inline constexpr int kNewKey = kLongOnly + 4;
 inline constexpr int kSolveKey = kLongOnly + 5;
+inline constexpr int kPuzzleKey = kLongOnly + 6;

@@ -14,6 +14,7 @@
 #include "core/word/guess_board.hpp"
 #include "core/word/letter_map.hpp"
 #include "core/word/saved_game.hpp"
+#include "core/word/solver.hpp"
 #include "run/session.hpp"
 #include "tangleword/kept_games.hpp"
 #include "tangleword/option_keys.hpp"
@@ -61,6 +62,7 @@ bool apply_key(Game& game, const ScreenKey& key) {
   if (key.kind == KeyKind::changed || key.kind == KeyKind::tick) return true;
   if (state.ended || key.kind == KeyKind::escape) return false;
   if (state.too_small) return true;  // nothing changes unseen
+  state.said.clear();
   bool vertical = key.kind == KeyKind::up || key.kind == KeyKind::down || key.kind == KeyKind::page_up ||
                   key.kind == KeyKind::page_down;
   if (!vertical) game.column_goal = -1;
@@ -101,6 +103,8 @@ void apply_byte(Game& game, const ScreenKey& key) {
   unsigned char b = key.byte;
   if (b < 128 && std::isalpha(b))
     put_guess(board, static_cast<char>(b));
+  else if ((b == kHintKey || b == kCheckKey) && !board.sure)
+    game.state.said = message::kNoSureHint;
   else if (b == kHintKey)
     give_hint(board);
   else if (b == ' ')
@@ -235,6 +239,26 @@ void resume(Game& game, const CommandLine& line) {
   state.clock.counted_ns = kept.game.clock_ms * 1'000'000;
 }
 
+// A cryptogram from elsewhere, as it stands: its lines read with no letter
+// changed but to its capital, the solver's answer the truth, sure or not.
+// Its identity is the cryptogram itself, apart from every plain text's.
+void set_up_cryptogram(Game& game, Session& s) {
+  LetterMap as_it_stands{};
+  for (size_t k = 1; k <= 26; ++k) as_it_stands[k] = static_cast<int16_t>(k);
+  std::optional<std::vector<std::string>> puzzle = read_puzzle_within(s, as_it_stands, kMostPlayedText);
+  if (!puzzle) fail_run(message::kTextTooLongToPlay, std::to_string(kMostPlayedText));
+  SolvingState& state = game.state;
+  state.puzzle = std::move(*puzzle);
+  std::string text;
+  for (const std::string& line : state.puzzle) (text += line) += '\n';
+  Solution solution = solve_cryptogram(text);
+  LetterTable answer{};
+  for (size_t c = 0; c < 26; ++c) answer[c] = solution.plain[c] == '.' ? '\0' : solution.plain[c];
+  state.board = make_guess_board(state.puzzle, answer, stands_out(solution));
+  game.puzzle = identity_hash(text, identity_hash("cryptogram\n"));
+  game.seeded = false;
+}
+
 // The terminal the puzzle is solved on, whatever the standard streams are.
 int open_controlling_terminal() {
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -267,13 +291,18 @@ void run_play(const Program&, const CommandLine& line, Session& s) {
   int tty = open_controlling_terminal();
   if (tty < 0) console_abort(message::kNoTerminalToPlay, 2);
   static Game game;
-  game.seed = puzzle_seed(line);
+  bool cryptogram = line.has(kPuzzleKey);
+  if (!cryptogram) game.seed = puzzle_seed(line);
   if (s.input_stream.fd() != STDIN_FILENO) game.input = s.input_name;
   SolvingState& state = game.state;
   state.show_clock = !line.has(kNoClockKey);
 
   if (!open_whole_screen(tty)) console_abort(message::kNoTerminalToPlay, 2);
   draw_reading_screen();  // a slow pipe may take a while
+  if (cryptogram) {
+    set_up_cryptogram(game, s);  // the solver's work while the reading screen stands
+    play_game(game, line, s);
+  }
   LetterMap letter_map = letter_map_of(game.seed.value);
   std::optional<std::vector<std::string>> puzzle = read_puzzle_within(s, letter_map, kMostPlayedText);
   if (!puzzle) fail_run(message::kTextTooLongToPlay, std::to_string(kMostPlayedText));

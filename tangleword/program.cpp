@@ -51,6 +51,10 @@ constexpr Option kOptions[] = {
      RunKind::batch, nullptr, 1},
     {kNoClockKey, "no-clock", nullptr, "--play: no clock on the screen or in the end line", RunKind::batch},
     {kNewKey, "new", nullptr, "--play: a fresh game, not the one kept of this text", RunKind::batch},
+    {kPuzzleKey, "puzzle", nullptr,
+     "--play: the text is a cryptogram already, played as\n"
+     "it stands; the solver works out its answer",
+     RunKind::batch},
     {kSolveKey, "solve", nullptr,
      "find the plain text of the cryptogram in INPUT\n"
      "from the text alone: the solution to OUTPUT,\n"
@@ -73,12 +77,16 @@ constexpr Conflict kConflicts[] = {
     {kSolveKey, kWidthKey},        {kSolveKey, kGiveKey},           {kSolveKey, kPlayKey},
     {kSolveKey, kPrintOption.key}, {kSolveKey, kPrinterOption.key}, {kSolveKey, kUnixTextOption.key},
     {kSolveKey, kCodingPathOption.key},
+    // A cryptogram from elsewhere is played as it stands: no seed makes it.
+    {kPuzzleKey, kSeedKey},
 };
 
 // The sheet's and the game's own options mean nothing elsewhere.
 constexpr Need kNeeds[] = {
-    {kWidthKey, kSheetKey}, {kGiveKey, kSheetKey}, {kNoClockKey, kPlayKey}, {kNewKey, kPlayKey}};
-constexpr const char* kOtherUsages[] = {"--play [-s N] [--no-clock] [--new] [INPUT]", "--solve [INPUT [OUTPUT]]"};
+    {kWidthKey, kSheetKey}, {kGiveKey, kSheetKey}, {kNoClockKey, kPlayKey}, {kNewKey, kPlayKey},
+    {kPuzzleKey, kPlayKey}};
+constexpr const char* kOtherUsages[] = {"--play [-s N] [--no-clock] [--new] [INPUT]",
+                                        "--play --puzzle [--no-clock] [--new] [INPUT]", "--solve [INPUT [OUTPUT]]"};
 constexpr Mode kModes[] = {{kPlayKey, nullptr, run_play}, {kSolveKey, message::kStdoutClosed, run_solve}};
 
 }  // namespace

@@ -154,7 +154,10 @@ void draw_status(const SolvingState& state, const Frame& f, int64_t now_ns) {
     if (state.show_clock) clock.append(" ").append(time_taken(clock_time(state.clock, now_ns))).append(" ");
     int room = f.columns - static_cast<int>(clock.size());
     const GuessBoard& b = state.board;
-    text = fitting({help_line(b, 0), help_line(b, 1), help_line(b, 2), help_line(b, 3)}, room);
+    if (!state.said.empty())
+      text = fitting({state.said}, room);
+    else
+      text = fitting({help_line(b, 0), help_line(b, 1), help_line(b, 2), help_line(b, 3)}, room);
     if (static_cast<int>(text.size()) > room) clock.clear();
   }
   text.resize(static_cast<size_t>(f.columns) - clock.size(), ' ');

@@ -34,6 +34,7 @@ struct SolvingState {
   PlayClock clock;                  // the time the puzzle was on the screen
   bool show_clock = true;           // the clock on the status line and in the end line
   bool ended = false;               // solved (every letter guessed, when not sure): any key leaves
+  std::string said;                 // told on the status line in place of the keys, until the next key
 };
 
 // What the screen shows while the text is still being read.

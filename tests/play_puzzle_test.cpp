@@ -1,0 +1,106 @@
+// tangleword --play --puzzle on a pseudo-terminal: a cryptogram from
+// elsewhere (enciphered here, with a key the program is not told) played as
+// it stands, the solver's answer behind the hints and the end.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "pty_session.hpp"
+#include "run_program.hpp"
+#include "terminal_flows.hpp"
+
+namespace {
+
+// Written for these tests; the solver reads the first back and is sure of it.
+const std::string kPlain =
+    "The library closes early on Fridays, so bring the books back before noon if you want to avoid the fine.";
+// Each plain letter A to Z enciphered as the letter at its place.
+constexpr char kKey[] = "QWERTYUIOPASDFGHJKLZXCVBNM";
+// No English: the solver is sure of nothing.
+const std::string kNoise = "xqzv kwjp qqzx vvkj\n";
+
+struct Cryptogram {
+  std::string text;       // as the file holds it: small letters
+  std::string shown;      // its first line as the screen shows it: capitals
+  std::string right_keys; // the plain letter of each cipher letter, in order of first place
+};
+
+Cryptogram encipher(const std::string& plain) {
+  Cryptogram c;
+  std::string order;
+  for (char p : plain) {
+    if (!std::isalpha(static_cast<unsigned char>(p))) {
+      c.text += p;
+      c.shown += p;
+      continue;
+    }
+    char cipher = kKey[std::toupper(p) - 'A'];
+    c.text += static_cast<char>(std::tolower(cipher));
+    c.shown += cipher;
+    if (order.find(cipher) == std::string::npos) {
+      order += cipher;
+      c.right_keys += static_cast<char>(std::toupper(p));
+    }
+  }
+  c.text += '\n';
+  return c;
+}
+
+class PlayPuzzle : public ::testing::Test {
+ protected:
+  PtyOptions options() { return PtyOptions{{"--play", "--puzzle", "puzzle.txt"}, dir.path()}; }
+  TempDir dir;
+};
+
+TEST_F(PlayPuzzle, ShownAsItStandsAHintAndSolvedByTheSolversLetters) {
+  Cryptogram c = encipher(kPlain);
+  dir.write("puzzle.txt", c.text);
+  PtySession s(TANGLEWORD_PATH, options());
+  // Nothing enciphered: the cryptogram's own letters, in capitals.
+  std::string first_words = c.shown.substr(0, c.shown.find(" ", 30));
+  ASSERT_TRUE(s.wait_for(first_words, 1)) << s.screen();
+  ASSERT_TRUE(s.wait_for("?: hint", 24)) << s.screen();
+  // The hint is the solver's letter for the first cipher letter.
+  s.type("?");
+  ASSERT_TRUE(s.wait_until([&] { return s.row(0).substr(0, 4) == "T__ "; })) << s.screen();
+  s.type(c.right_keys.substr(1));
+  EXPECT_TRUE(s.wait_for("with 1 hint.", 24)) << s.screen();
+  EXPECT_TRUE(s.wait_for("THE LIBRARY CLOSES", 0)) << s.screen();
+  s.type("x");
+  EXPECT_EQ(s.wait_exit(), 0) << s.screen();
+  EXPECT_TRUE(appear_in_order(s.output(), {"\033[?1049l", "Solved in"}));
+  ASSERT_NO_FATAL_FAILURE(expect_terminal_restored(s));
+}
+
+TEST_F(PlayPuzzle, APuzzleTheSolverIsUnsureOfEndsWhenEveryLetterHasAGuess) {
+  dir.write("puzzle.txt", kNoise);
+  PtySession s(TANGLEWORD_PATH, options());
+  ASSERT_TRUE(s.wait_for("XQZV KWJP QQZX VVKJ", 1)) << s.screen();
+  ASSERT_TRUE(s.wait_for("Esc: leave", 24)) << s.screen();
+  EXPECT_FALSE(s.wait_for("?: hint", 24, Wait(100))) << "no hint is offered";
+  s.type("?");
+  EXPECT_TRUE(s.wait_for("No sure hint or check: the solver is not sure of this puzzle.", 24)) << s.screen();
+  EXPECT_EQ(s.row(0).substr(0, 4), "____") << "nothing put in";
+  // Any letters at all, one for each of the eight cipher letters.
+  s.type("abcdefgh");
+  EXPECT_TRUE(s.wait_for("Every letter has a guess.", 24)) << s.screen();
+  EXPECT_EQ(s.screen().find("Solved"), std::string::npos) << s.screen();
+  s.type("x");
+  EXPECT_EQ(s.wait_exit(), 0) << s.screen();
+  EXPECT_TRUE(appear_in_order(s.output(), {"\033[?1049l", "Every letter has a guess."}));
+}
+
+TEST_F(PlayPuzzle, OnlyWithPlayAndWithoutASeed) {
+  dir.write("puzzle.txt", kNoise);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--puzzle", "puzzle.txt"}, {"--play", "--puzzle", "-s", "7", "puzzle.txt"},
+        {"--solve", "--puzzle", "puzzle.txt"}}) {
+    RunOptions o{args, {}, dir.path(), {}};
+    o.no_terminal = true;
+    RunResult r = run_program(TANGLEWORD_PATH, o);
+    EXPECT_EQ(r.status, 2) << args[0] << ' ' << args[1] << '\n' << r.console;
+  }
+}
+
+}  // namespace
