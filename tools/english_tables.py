@@ -24,7 +24,8 @@ What it writes, every figure from the package alone:
 - the WORDS most frequent words made of letters only, folded to one case,
   each with its count rounded to a quarter of a bit, one line per rounded
   count and the words of a line front-coded (a digit for the letters shared
-  with the word before, then the rest);
+  with the word before, then the rest, in capitals where the package's most
+  counted form of the word starts with one: a name);
 - the count of every word in the package, to turn counts into probabilities;
 - the letter trigram statistics of all its words, a word framed by a boundary
   at each end, each word weighted by the square root of its count (the words
@@ -68,12 +69,17 @@ def main():
         entries = json.load(f)
 
     counts = collections.Counter()
+    capital = {}  # the word's form counted most starts with a capital: mostly a name
+    best = collections.Counter()
     total = 0
     for entry in entries:
         word, count = entry["word"], int(entry["count"])
         total += count
         if word.isascii() and word.isalpha():
             counts[word.upper()] += count
+            if count > best[word.upper()]:
+                best[word.upper()] = count
+                capital[word.upper()] = word[0].isupper() and len(word) > 1
     if len(counts) < WORDS:
         fail("the package holds fewer words than the list takes")
 
@@ -141,7 +147,8 @@ def main():
             shared = 0
             while shared < min(9, len(word), len(before)) and word[shared] == before[shared]:
                 shared += 1
-            line.append(str(shared) + word[shared:].lower())
+            rest = word[shared:]
+            line.append(str(shared) + (rest.upper() if capital[word] else rest.lower()))
             before = word
         text = "".join(line)
         for i in range(0, len(text), 100):

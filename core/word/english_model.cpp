@@ -10,6 +10,9 @@
 namespace {
 
 constexpr double kPairSmoothing = 0.5;  // added to a pair's count and to its count expected apart
+// A name's share of prose against its share of film subtitles, where people
+// are called by name far more often.
+constexpr double kNameShare = 0.3;
 
 // Reads the stream's numbers (english_tables.hpp) one at a time.
 class NumberStream {
@@ -71,9 +74,10 @@ EnglishModel read_model() {
     while (*p && *p != '\n') {
       size_t shared = static_cast<size_t>(*p++ - '0');
       std::string word = before.substr(0, shared);
-      while (*p >= 'a' && *p <= 'z') word += static_cast<char>(*p++ - 'a' + 'A');
+      bool name = *p >= 'A' && *p <= 'Z';
+      while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) word += static_cast<char>(*p++ & ~0x20);
       model.index_of.emplace(word, static_cast<int>(model.words.size()));
-      model.words.push_back({word, log_p});
+      model.words.push_back({word, log_p + (name ? static_cast<float>(std::log(kNameShare)) : 0.0f)});
       before = std::move(word);
     }
     if (*p == '\n') ++p;

@@ -12,7 +12,7 @@
 
 struct EnglishWord {
   std::string letters;  // capitals
-  float log_p = 0;      // natural log of its share of the source's words
+  float log_p = 0;      // natural log of its share of the source's words; less for a name
 };
 
 struct EnglishModel {

@@ -8,7 +8,8 @@
 // One line per rounded count, most frequent first: the count's log2 times
 // four, a blank, then the line's words in order, each a digit (how many
 // letters it shares with the word before on the line) and its other
-// letters in lower case.
+// letters: in capitals for a word the source mostly writes with a capital
+// (a name), else in small letters.
 extern const char kEnglishWords[];
 // Every word the source counted, in the list or not.
 extern const uint64_t kEnglishWordTotal;
