@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/base/random.hpp"
 #include "core/word/cipher_words.hpp"
 #include "core/word/english_model.hpp"
 #include "core/word/key_climb.hpp"
@@ -15,17 +16,10 @@ namespace {
 
 constexpr int kKicks = 60;               // perturbations the climb tries from its best key
 constexpr uint64_t kKickWork = 2000000;  // words scored, after which a long text is kicked no more
+constexpr int16_t kKickSeed = 2026;      // the kicks' draws: the same text always gets the same answer
 
-// A small fixed generator: the same text always gets the same answer.
-struct Steps {
-  uint64_t state = 0x9E3779B97F4A7C15ull;
-  int below(int n) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return static_cast<int>(state % static_cast<uint64_t>(n));
-  }
-};
+// A letter, 0 to 25, from the program's generator (its rare value below 1 taken as 1).
+size_t any_letter(RandomGenerator& rng) { return static_cast<size_t>(std::max<int>(rng.random_between(26), 1) - 1); }
 
 }  // namespace
 
@@ -56,15 +50,13 @@ Solution solve_cryptogram(std::string_view text) {
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.score > b.score; });
 
   // Kicks from the best: a few random swaps, then the climb again.
-  Steps steps;
+  RandomGenerator rng;
+  rng.seed_random(kKickSeed);
   Found best = found.front();
   for (int kick = 0; kick < kKicks && climb.work() < kKickWork; ++kick) {
     Key key = best.key;
-    int swaps = 2 + steps.below(3);
-    for (int s = 0; s < swaps; ++s) {
-      int a = steps.below(26), b = steps.below(26);
-      std::swap(key[static_cast<size_t>(a)], key[static_cast<size_t>(b)]);
-    }
+    int swaps = 1 + std::max<int>(rng.random_between(3), 1);  // two to four
+    for (int s = 0; s < swaps; ++s) std::swap(key[any_letter(rng)], key[any_letter(rng)]);
     climb.begin(key);
     double score = climb.climb();
     found.push_back({score, climb.key()});
