@@ -9,22 +9,19 @@
 
 namespace {
 
-constexpr size_t kMostWords = 400;         // distinct cipher words scored; the most frequent are kept
+constexpr size_t kMostWords = 400;         // distinct cipher words scored; those with the most letters in all are kept
 constexpr size_t kScoredLetters = 100000;  // the text's first letters whose words are scored; the rest only map
 constexpr size_t kMostCandidates = 4000;   // a word's candidates, most likely first
 
-
-// A's apostrophe, ASCII or U+2019, right before at, with a letter before it.
+// An apostrophe, ASCII or U+2019, right before at, with a letter before it.
 bool after_apostrophe(std::string_view text, size_t at) {
   if (at >= 2 && text[at - 1] == '\'') return cipher_letter(text[at - 2]) >= 0;
   if (at >= 4 && text.substr(at - 3, 3) == "\xE2\x80\x99") return cipher_letter(text[at - 4]) >= 0;
   return false;
 }
 
-
 // A sentence's end between two words parts them.
 bool parts_words(std::string_view between) { return between.find_first_of(".?!;:") != std::string_view::npos; }
-
 
 // Which letters of a word repeat where: ABCA for THAT.
 std::string pattern_of(std::string_view word) {
@@ -76,6 +73,7 @@ CipherWords cipher_words(std::string_view text) {
     }
     words.push_back(std::move(w));
   }
+  // The words that hold the most of the text's letters first.
   std::stable_sort(words.begin(), words.end(), [](const CipherWord& a, const CipherWord& b) {
     return a.count * static_cast<double>(a.letters.size()) > b.count * static_cast<double>(b.letters.size());
   });

@@ -33,14 +33,14 @@ struct WordPair {
 };
 
 struct CipherWords {
-  std::vector<CipherWord> words;  // the most frequent first, at most kMostWords
+  std::vector<CipherWord> words;  // those holding the most of its letters first, a few hundred at most
   std::vector<WordPair> pairs;    // of those words
   size_t letters = 0;             // in the whole text
   uint32_t present = 0;           // every cipher letter of the text
 };
 
-// The words of the text's first kScoredLetters letters, at most kMostWords
-// of them; the letters of the whole text.
+// The words of the text's first 100,000 letters (enough to solve it), and
+// the letters of the whole text.
 CipherWords cipher_words(std::string_view text);
 // Each word's candidates and their scores, and its score as a word the list lacks.
 void find_candidates(const EnglishModel& model, std::vector<CipherWord>& words);

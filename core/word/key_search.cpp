@@ -11,6 +11,7 @@ namespace {
 constexpr size_t kSearchedWords = 60;  // the words the search assigns, the rest left to the climb
 constexpr size_t kLeaves = 8;          // the best keys it hands on
 constexpr size_t kWidth = 1500;        // partial keys it keeps at each word
+constexpr size_t kGathered = 16 * kWidth;  // partial keys gathered before the worst are dropped
 
 // Most constrained first: each next word is the one whose letters the words
 // before it fix most, for the fewest candidates.
@@ -91,6 +92,9 @@ class Search {
       CandidateIndex candidates(w);
       next.clear();
       for (const State& state : beam) {
+        // What the best kWidth so far outrank can never come back: dropped
+        // early, the same are kept and memory stays bounded.
+        if (next.size() >= kGathered) keep_best(next, kWidth);
         next.push_back({state.score + w.unknown, state.key, state.used});
         live = candidates.all;
         for (size_t f = 0; f < w.firsts.size(); ++f) {
