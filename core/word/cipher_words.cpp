@@ -68,7 +68,7 @@ CipherWords cipher_words(std::string_view text) {
     w.count = count;
     for (size_t i = 0; i < w.letters.size(); ++i) {
       uint32_t bit = 1u << (w.letters[i] - 'A');
-      if (!(w.mask & bit)) w.firsts.push_back(static_cast<uint8_t>(i));
+      if (!(w.mask & bit)) w.firsts.push_back(static_cast<uint32_t>(i));
       w.mask |= bit;
     }
     words.push_back(std::move(w));

@@ -20,7 +20,7 @@ struct CipherWord {
   bool ending = false;              // right after an apostrophe within a word
   double count = 0;                 // times it stands in the text
   uint32_t mask = 0;                // its cipher letters
-  std::vector<uint8_t> firsts;      // where each of its letters first stands
+  std::vector<uint32_t> firsts;     // where each of its letters first stands
   std::vector<const EnglishWord*> candidates;  // list words of its pattern, best first
   std::vector<double> candidate_score;          // count times each one's word_score
   double unknown = 0;               // count times the guessed score of a word the list lacks

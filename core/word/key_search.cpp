@@ -109,7 +109,7 @@ class Search {
             const std::string& plain = w.candidates[k]->letters;
             State child{state.score + w.candidate_score[k], state.key, state.used};
             bool fits = true;
-            for (uint8_t at : w.firsts) {
+            for (uint32_t at : w.firsts) {
               size_t c = static_cast<size_t>(w.letters[at] - 'A');
               if (child.key[c] >= 0) continue;
               int p = plain[at] - 'A';
