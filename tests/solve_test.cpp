@@ -140,7 +140,8 @@ TEST_F(Solve, AShortTextComesBackWhetherOrNotItStandsOut) {
 }
 
 TEST_F(Solve, RandomLettersGiveTheBestReadingAndNoSolutionStandsOut) {
-  const std::string noise = "XQZV KWJP QQZX VVKJ ZXQW PJKV QXZJ WVKP JQXZ KPWV\n";
+  // No word has twenty different letters: a word with no candidate whose letters others fix.
+  const std::string noise = "XQZV KWJP QQZX VVKJ ZXQW PJKV QXZJ WVKP JQXZ KPWV QWERTYUIOPASDFGHJKLZ\n";
   RunResult r = run({"--solve"}, noise);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output.size(), noise.size());  // still written, every other byte in place

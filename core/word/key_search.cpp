@@ -63,7 +63,7 @@ struct CandidateIndex {
     }
   }
   const uint64_t* set(size_t first, int plain) const {
-    return &sets[(first * 26 + static_cast<size_t>(plain)) * blocks];
+    return sets.data() + (first * 26 + static_cast<size_t>(plain)) * blocks;  // none for a word without candidates
   }
 };
 
