@@ -3,6 +3,9 @@
 // (MIT licence as the package states); do not edit.
 #include "core/word/english_tables.hpp"
 
+// The tables are long strings, which GCC and Clang take whole.
+#pragma GCC diagnostic ignored "-Woverlength-strings"
+
 const char kEnglishWords[] =
     "84 0i0you"
     "\n"
