@@ -18,8 +18,7 @@ void run_solve(const Program&, const CommandLine&, Session& s) {
   CipherText cipher = read_cipher_text(s.input_stream);
   if (s.input_stream.read_failed()) fail_run(message::kCannotRead, s.input_name, reason(s.input_stream.error()));
   Solution solution = solve_cryptogram(cipher.text);
-  // Nothing was written: no note on what the output holds.
-  if (solution.letters == 0) console_abort(message::kNoLettersToSolve, 1);
+  if (solution.letters == 0) fail_run(message::kNoLettersToSolve);
 
   std::string solved = apply_key(cipher.text, solution.plain);
   // A last line without its line end, shown on the terminal the key is shown
