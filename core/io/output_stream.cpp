@@ -18,6 +18,12 @@ constexpr size_t kBlock = 1 << 18;  // fewer system calls; still a small footpri
 // run of lines asks for room for three times its bytes (every byte might be
 // a line end made CR LF), so a block this size holds several runs, not one.
 constexpr size_t kBehindBlock = 1 << 21;
+// What one write gives a pipe or a socket. Measured through a pipe into cat
+// (256 MiB, medians of nine alternating runs, a busy machine): 4 KiB writes
+// took 0.42 s, 8 KiB 0.39 s, 16 KiB 0.34 s, a whole block (256 KiB or more)
+// 0.41 s, where dd bs=256K took 0.33 s. A write larger than the pipe holds
+// waits for the reader to empty it, and the bytes leave the cache meanwhile.
+constexpr size_t kPipeWrite = 1 << 14;
 }  // namespace
 
 bool OutputStream::open_file(const std::string& name) {
@@ -37,6 +43,7 @@ bool OutputStream::open_file(const std::string& name) {
   device_ = st.st_dev;
   inode_ = st.st_ino;
   regular_ = S_ISREG(st.st_mode);
+  piped_ = S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
   buffer_.resize(block());
   return true;
 }
@@ -62,7 +69,9 @@ void OutputStream::adopt(int fd) {
   fd_ = fd;
   adopted_ = true;
   struct stat st;
-  regular_ = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  const bool known = fstat(fd, &st) == 0;
+  regular_ = known && S_ISREG(st.st_mode);
+  piped_ = known && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
   buffer_.resize(block());
 }
 
@@ -136,7 +145,7 @@ void OutputStream::write_now() {
   size_t size = length_;
   length_ = 0;
   while (size > 0 && !failed_) {
-    ssize_t n = ::write(fd_, data, size);
+    ssize_t n = ::write(fd_, data, piped_ ? std::min(size, kPipeWrite) : size);
     if (n < 0 && errno == EINTR && !signal_pending()) continue;
     if (n <= 0) {
       fail(n < 0 ? errno : EIO);
@@ -144,7 +153,7 @@ void OutputStream::write_now() {
     }
     data += n;
     size -= static_cast<size_t>(n);
-    if (size > 0 && signal_pending()) fail(EINTR);  // a blocked write cut short
+    if (size > 0 && signal_pending()) fail(EINTR);  // a write cut short, or an ending signal between two
   }
 }
 

@@ -90,6 +90,7 @@ class OutputStream {
   int error_ = 0;               // the errno of that failure
   // A regular file is written a block behind, on a thread of its own.
   bool regular_ = false;        // fd_ is a regular file: full blocks go to writer_
+  bool piped_ = false;          // fd_ is a pipe or a socket: written in small pieces
   ByteBuffer spare_;            // the block writer_ writes, or the next buffer_
   bool under_way_ = false;      // writer_ is writing spare_
   // Last, so that it is gone first: its end waits for the block it writes from spare_.
