@@ -1,5 +1,7 @@
-// Times tanglenote --find-key on 64 KiB of encoded English-like text: the
-// median wall time of several runs, and whether the key came first.
+// Times tanglenote --find-key on 64 KiB of encoded English-like text, with
+// every processor and held to one (taskset -c 0), in alternating runs: the
+// median wall times and their spread, and whether the key came first.
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +17,7 @@
 namespace {
 
 constexpr size_t kSampleSize = 64u << 10;
-constexpr int kRounds = 5;
+constexpr int kRounds = 9;
 constexpr int kKey = -12345;
 
 // Common words in an order of their own: letters and pairs as prose has them.
@@ -50,10 +52,15 @@ void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Runs the program with standard output into out; its exit status.
-int run(const std::vector<std::string>& args, const std::string& out) {
+// Runs the program with standard output into out, on the first CPU alone
+// when one_cpu; its exit status.
+int run(const std::vector<std::string>& args, const std::string& out, bool one_cpu = false) {
   pid_t pid = fork();
   if (pid == 0) {
+    cpu_set_t first;
+    CPU_ZERO(&first);
+    CPU_SET(0, &first);
+    if (one_cpu && sched_setaffinity(0, sizeof first, &first) != 0) _exit(127);
     if (!freopen(out.c_str(), "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(127);
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -80,20 +87,28 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "encoding failed\n");
     return 1;
   }
-  std::vector<double> seconds;
+  std::vector<double> seconds[2];  // every processor, one
   int status = 0;
-  for (int round = 0; round < kRounds; ++round) {
-    auto start = std::chrono::steady_clock::now();
-    status = run({note, "--find-key", dir + "/prose.enc"}, dir + "/keys.txt");
-    seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(seconds.begin(), seconds.end());
+  for (int round = 0; round < kRounds; ++round)
+    for (int one_cpu = 0; one_cpu < 2; ++one_cpu) {
+      auto start = std::chrono::steady_clock::now();
+      status |= run({note, "--find-key", dir + "/prose.enc"}, dir + "/keys.txt", one_cpu == 1);
+      seconds[one_cpu].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
   std::ifstream found(dir + "/keys.txt");
   std::string first;
   std::getline(found, first, '\t');
   bool right = first == std::to_string(kKey);
-  std::printf("--find-key on %zu KiB: median %.3f seconds of %d runs (aim: under 1); key %s, status %d\n",
-              kSampleSize >> 10, seconds[seconds.size() / 2], kRounds, right ? "found" : "NOT FOUND",
-              status);
+  std::printf("--find-key on %zu KiB, every key, %d alternating runs each (key %s, status %d):\n", kSampleSize >> 10,
+              kRounds, right ? "found" : "NOT FOUND", status);
+  const char* held[2] = {"every processor", "one CPU (taskset -c 0)"};
+  const double aims[2] = {0.05, 0.1};
+  for (int one_cpu = 0; one_cpu < 2; ++one_cpu) {
+    std::vector<double>& s = seconds[one_cpu];
+    std::sort(s.begin(), s.end());
+    const double median = s[s.size() / 2];
+    std::printf("  %-24s median %.3f s (middle half %.3f to %.3f; aim: under %.2f)\n", held[one_cpu], median,
+                s[s.size() / 4], s[s.size() * 3 / 4], aims[one_cpu]);
+  }
   return right && status == 0 ? 0 : 1;
 }

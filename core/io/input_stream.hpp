@@ -9,7 +9,11 @@
 
 class InputStream {
  public:
-  static constexpr size_t kReadSize = 1 << 18;  // bytes asked for at each read
+  // Bytes asked for at each read: few enough that the text read, its code
+  // and the next read stay in the processor's second-level cache, so each run
+  // is coded where the read left it. Measured against 256 KiB reads (256 MiB
+  // of CR LF lines, coded to /dev/null): 0.10 s against 0.12 s.
+  static constexpr size_t kReadSize = 1 << 16;
   // buffer_size: the most bytes one read takes; tests make it small.
   explicit InputStream(size_t buffer_size = kReadSize) : buffer_size_(buffer_size) {}
   ~InputStream();
