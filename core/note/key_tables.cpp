@@ -1,7 +1,3 @@
-// The generators' vectors never cross a call between files (all of it is
-// inlined in this one), so how a call would pass them does not matter here.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 #include "core/note/key_tables.hpp"
 
 #include <algorithm>
@@ -31,25 +27,28 @@ struct Ahead {
   ByteLanes first[kDraws];  // 2 to 95
 };
 
-// u mod m for every u up to 2^15, by a multiply: u / m is u times 2^22 / m
-// (rounded up), shifted back.
-__attribute__((always_inline)) inline Lanes modulo(Lanes u, uint32_t m) {
-  return u - ((u * (((1u << 22) + m - 1) / m)) >> 22) * m;
+// u mod m for every u up to 2^15, in place, by a multiply: u / m is u times
+// 2^22 / m (rounded up), shifted back.
+__attribute__((always_inline)) inline void reduce(Lanes& u, uint32_t m) {
+  u -= ((u * (((1u << 22) + m - 1) / m)) >> 22) * m;
 }
 
 // Steps the block's generators kDraws times, side by side.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void make_ahead(Lanes& states, Ahead& ahead) {
   Lanes s = states;
   for (size_t i = 0; i < kDraws; ++i) {
-    s = RandomGenerator::step(s);
+    RandomGenerator::step(s);
     // The result is the low half read as a signed number, made positive;
     // 0x8000 (-32768) gives no value.
     const Lanes low = s & 0xFFFFu;
     const Lanes negative = low >= 0x8000u;  // all ones where true
     const Lanes magnitude = (low & ~negative) | ((0x10000u - low) & negative);
     const Lanes valid = low != 0x8000u;
-    ahead.any[i] = __builtin_convertvector((modulo(magnitude, kLast) + 1) & valid, ByteLanes);
-    ahead.first[i] = __builtin_convertvector((modulo(magnitude, kLast - 1) + 2) & valid, ByteLanes);
+    Lanes any = magnitude, first = magnitude;
+    reduce(any, kLast);
+    reduce(first, kLast - 1);
+    ahead.any[i] = __builtin_convertvector((any + 1) & valid, ByteLanes);
+    ahead.first[i] = __builtin_convertvector((first + 2) & valid, ByteLanes);
   }
   states = s;
 }
