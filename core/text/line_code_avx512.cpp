@@ -75,10 +75,15 @@ code_lines_avx512_as(const LineCode& code, std::string_view text, char* out, cha
   uintptr_t line_echo = e;                          // where the line's echo began
   size_t left_out = 0;
   size_t line_left_out = 0;  // left_out where the line began
+  // 1 when the step starts with the LF of a CR LF pair the step before ended
+  // at: it is passed over there. The steps go on 64 bytes at a time whatever
+  // they hold, so the next step's load never waits on this one's stops.
+  size_t passed_over = 0;
   while (p < end) {
     const size_t ahead = static_cast<size_t>(end - p);
     const __mmask64 in_text = ahead >= 64 ? kAll : (__mmask64{1} << ahead) - 1;
-    const __m512i bytes = _mm512_maskz_loadu_epi8(in_text, p);
+    // A masked load only at the text's end: it costs more than a plain one.
+    const __m512i bytes = ahead >= 64 ? _mm512_loadu_si512(p) : _mm512_maskz_loadu_epi8(in_text, p);
     // The bytes the loop stops at: the editing bytes, and bytes with no code.
     const __mmask64 editing = _mm512_cmpeq_epi8_mask(bytes, cr) | _mm512_cmpeq_epi8_mask(bytes, lf) |
                               _mm512_cmpeq_epi8_mask(bytes, backspace) |
@@ -89,7 +94,7 @@ code_lines_avx512_as(const LineCode& code, std::string_view text, char* out, cha
       stops = _mm512_cmpgt_epu8_mask(_mm512_sub_epi8(bytes, space), last_printable);
       no_code = stops & ~editing & in_text;
     }
-    stops &= in_text;
+    stops &= in_text & (kAll << passed_over);
 
     __m512i at_even = _mm512_permutex2var_epi8(even_low0, bytes, even_low1);
     __m512i at_odd = _mm512_permutex2var_epi8(odd_low0, bytes, odd_low1);
@@ -101,9 +106,9 @@ code_lines_avx512_as(const LineCode& code, std::string_view text, char* out, cha
                                       _mm512_permutex2var_epi8(odd_high0, bytes, odd_high1));
     }
 
-    size_t from = 0;  // the first byte of the step not yet stored or passed over
+    size_t from = passed_over;  // the first byte of the step not yet stored or passed over
+    passed_over = 0;
     const size_t size = ahead >= 64 ? 64 : ahead;  // bytes of the text in this step
-    size_t step = size;                              // where the next step starts
     while (stops) {
       const size_t at = static_cast<size_t>(__builtin_ctzll(stops));
       stops &= stops - 1;
@@ -132,7 +137,7 @@ code_lines_avx512_as(const LineCode& code, std::string_view text, char* out, cha
             stops &= stops - 1;  // the LF, which is the next stop
             from = at + 2;
           } else {
-            step = 65;  // the LF starts the next step: it is passed over
+            passed_over = 1;  // the LF starts the next step
           }
         }
       } else if (c == kBackspace && left_out == line_left_out) {
@@ -154,7 +159,7 @@ code_lines_avx512_as(const LineCode& code, std::string_view text, char* out, cha
       o = store_piece(o, line, from, size, at_even, at_odd);
       if constexpr (kEcho) e = store_echo(e, from, size, bytes);
     }
-    p += step;
+    p += size;
   }
   return {static_cast<size_t>(o - reinterpret_cast<uintptr_t>(out)), left_out, text.size(),
           static_cast<size_t>(e - reinterpret_cast<uintptr_t>(echo))};
