@@ -60,7 +60,14 @@ void drop_typed(int fd) {
 }
 
 // Async-signal-safe: only write(2), sigprocmask(2), tcflush(3) and tcsetattr(3).
+// SIGTTOU is held off throughout: the shell may already have taken the
+// terminal (another process of the pipeline died of the same Ctrl-C), and a
+// job in the background would stop on its first setting, never restoring it.
 void restore_terminal() {
+  sigset_t ttou, old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &old);
   if (state.screen_addressed) {
     int fd = state.screen_fd;
     if (state.alternate_screen) write_or_drop(fd, kLeaveAlternateScreen, sizeof kLeaveAlternateScreen - 1);
@@ -73,6 +80,7 @@ void restore_terminal() {
     tcsetattr(state.hidden.fd, TCSANOW, &state.hidden.before);
   }
   if (state.keys_from_tty) tcsetattr(state.keys_fd, TCSANOW, &state.original);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 // Keeps a stop and continue out while settings they apply are written.

@@ -844,4 +844,22 @@ TEST_F(Play, ASlowPipeIsShownBeingReadAndAFailureIsSeenAfterTheScreen) {
   ASSERT_NO_FATAL_FAILURE(expect_terminal_restored(s));
 }
 
+// Ctrl-C while the pipe's writer still runs: the writer dies of it, the
+// shell takes the terminal back at once, and the game, left in the
+// background, must still give the terminal back and end, not stop.
+TEST_F(Play, CtrlCWhileThePipeIsReadEndsAfterTheShellTookTheTerminal) {
+  PtyOptions o = options();
+  o.args = {"--play", "-s", kSeed, "slow"};
+  ASSERT_EQ(mkfifo((dir / "slow").c_str(), 0600), 0);
+  PtySession s(TANGLEWORD_PATH, o);
+  int fd = open((dir / "slow").c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(s.wait_for("Reading the text to solve...", 0)) << s.screen();
+  s.shell_takes_terminal();
+  s.signal(SIGINT);
+  EXPECT_EQ(s.wait_exit(), 128 + SIGINT) << (s.stopped() ? "stopped" : s.screen());
+  close(fd);
+  ASSERT_NO_FATAL_FAILURE(expect_terminal_restored(s));
+}
+
 }  // namespace

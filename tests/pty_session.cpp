@@ -64,6 +64,11 @@ bool read_all(int fd, void* data, size_t size) {
 
 void discard_output(const char*, size_t, void*) {}
 
+// The shell's side: on SIGUSR1 it takes the terminal for its own group, as a
+// shell does when one process of a foreground pipeline dies of Ctrl-C.
+int shell_terminal = -1;
+void take_terminal_for_shell(int) { tcsetpgrp(shell_terminal, getpgrp()); }
+
 // The program's side of the fork: a session of its own on the terminal, run
 // from a parent in that session so that stopping works as under a shell.
 [[noreturn]] void start_in_session(int slave, int status_fd, const std::string& program,
@@ -116,6 +121,9 @@ void discard_output(const char*, size_t, void*) {}
     exec_program(program, options.args);
   }
   ::signal(SIGHUP, SIG_IGN);  // a hang-up is the program's to meet; this one reports on it
+  ::signal(SIGTTOU, SIG_IGN);  // it takes the terminal from the background
+  shell_terminal = slave;
+  ::signal(SIGUSR1, take_terminal_for_shell);
   setpgid(pid, pid);
   write_all(status_fd, &pid, sizeof pid);
   int status = 0;
@@ -209,6 +217,11 @@ PtySession::~PtySession() {
   close(status_pipe_);
   close(slave_);
   if (master_ >= 0) close(master_);
+}
+
+void PtySession::shell_takes_terminal() {
+  kill(shell_, SIGUSR1);
+  wait_until([&] { return tcgetpgrp(master_) != pid_; });
 }
 
 void PtySession::read_loop() {

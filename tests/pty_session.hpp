@@ -84,6 +84,10 @@ class PtySession {
 
   void type(std::string_view keys);  // as typed at the keyboard
   void signal(int sig);              // to the program
+  // The program's parent takes the terminal, as a shell does once another
+  // process of a foreground pipeline has died of Ctrl-C: the program is left
+  // in the background, where touching the terminal's settings stops it.
+  void shell_takes_terminal();
   // Closes the terminal's far end, as a dropped connection does; the screen
   // then stays as it was.
   void hang_up();
