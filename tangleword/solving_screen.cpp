@@ -22,7 +22,7 @@ constexpr int kStatus = 0x70;
 struct Frame {
   int rows = 0, columns = 0;
   int cell = 3;         // the strip's cell width: a blank and the widest count, or the count alone
-  int per_row = 26;     // the strip's letters in each of its rows: 26, or 13 when narrow
+  int per_row = 26;     // the strip's letters in each of its rows: 26, 13, 9 or 7
   int strip_top = 0;    // the strip's first screen row; three rows for each row of letters
   int pitch = 3;        // screen rows for each puzzle row: guesses, cipher letters, a blank
   size_t shown = 1;     // puzzle rows that fit
@@ -34,12 +34,22 @@ Frame frame_for(const SolvingState& state, int rows, int columns) {
   f.columns = columns;
   size_t most = *std::max_element(state.board.counts.begin(), state.board.counts.end());
   int digits = static_cast<int>(std::to_string(most).size());
-  f.cell = std::max(3, digits + 1);
-  f.per_row = 26 * f.cell <= columns ? 26 : 13;
-  // Two rows of 13 must show every letter: where a blank before the widest
-  // count leaves no room for them, the counts go without it.
-  if (13 * f.cell > columns) f.cell = std::max(3, digits);
-  int strip_rows = 3 * (26 / f.per_row);
+  // A blank before the widest count keeps the counts apart: rows of 26, 13,
+  // 9 or 7 letters, the longest that fits the width and leaves a puzzle row
+  // and the status line. Where none does, the counts go without the blank,
+  // in rows of 13 (at 40 x 10 that is the only strip that fits).
+  auto strip_rows_of = [](int per_row) { return 3 * ((26 + per_row - 1) / per_row); };
+  f.cell = std::max(3, digits);
+  f.per_row = 13;
+  for (int per_row : {26, 13, 9, 7}) {
+    int cell = std::max(3, digits + 1);
+    if (per_row * cell <= columns && strip_rows_of(per_row) + 4 <= rows) {
+      f.cell = cell;
+      f.per_row = per_row;
+      break;
+    }
+  }
+  int strip_rows = strip_rows_of(f.per_row);
   f.strip_top = rows - 1 - strip_rows;
   int area = f.strip_top - 1;  // a blank row above the strip
   f.pitch = area >= 3 ? 3 : 2;

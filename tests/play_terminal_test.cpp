@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -294,6 +295,32 @@ TEST_F(Play, AtFortyColumnsThreeDigitCountsKeepAll26LettersShown) {
   ASSERT_NE(at, std::string::npos) << s.screen();
   ASSERT_GE(at, 2u);
   EXPECT_EQ(s.row(row + 1).substr(at - 2, 3), "150") << "the count under its letter\n" << s.screen();
+}
+
+// Counts too wide for rows of 13 with a blank between them go in shorter
+// rows where the screen has the height, never run together.
+TEST_F(Play, WideCountsStandApartInShorterRows) {
+  std::string text;
+  for (char c = 'a'; c <= 'z'; ++c) text += std::string(100 + static_cast<size_t>(c - 'a'), c) + " ";
+  dir.write("wide.txt", text + "\n");
+  PtyOptions o = options(16, 40);
+  o.args.back() = "wide.txt";
+  PtySession s(TANGLEWORD_PATH, o);
+  ASSERT_TRUE(s.wait_for("Esc leave", 15)) << s.screen();
+  std::set<std::string> counts;
+  for (int r = 0; r + 1 < 16; ++r) {
+    std::istringstream letters(s.row(r));
+    std::string token;
+    bool strip_row = true;
+    int n = 0;
+    for (; letters >> token; ++n) strip_row = strip_row && token.size() == 1 && token[0] >= 'A' && token[0] <= 'Z';
+    if (!strip_row || n < 5) continue;
+    std::istringstream below(s.row(r + 1));
+    for (int k = 0; k < n && below >> token; ++k) counts.insert(token);
+  }
+  std::set<std::string> expected;
+  for (int i = 0; i < 26; ++i) expected.insert(std::to_string(100 + i));
+  EXPECT_EQ(counts, expected) << s.screen();
 }
 
 TEST_F(Play, TheCursorsLineIsAlwaysShown) {
