@@ -143,6 +143,8 @@ int take_read_ahead() {
   return keyboard.in_pos < keyboard.in_len ? keyboard.in[keyboard.in_pos++] : -1;
 }
 
+int peek_read_ahead() { return keyboard.in_pos < keyboard.in_len ? keyboard.in[keyboard.in_pos] : -1; }
+
 size_t read_ahead_size() { return keyboard.in_len - keyboard.in_pos; }
 
 Woken wait_for_input(int timeout_ms) { return wait_for_input(timeout_ms, terminal.keys_fd); }

@@ -29,6 +29,8 @@ bool have_byte(bool wait);
 int take_byte(bool wait);
 // The next byte read ahead and not yet taken, reading nothing; -1 when none.
 int take_read_ahead();
+// The next byte read ahead, left there; -1 when none.
+int peek_read_ahead();
 // How many bytes are read ahead and not yet taken.
 size_t read_ahead_size();
 // The next key: a byte, kNoKey when not waiting and nothing came, or

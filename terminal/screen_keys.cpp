@@ -6,9 +6,11 @@
 namespace {
 
 // The next byte of a sequence, when it follows within the wait; -1 otherwise.
+// An ESC is left unread: it begins a key of its own (Esc, then an arrow
+// typed at once), and this sequence ends before it.
 int byte_within_wait() {
   if (read_ahead_size() == 0 && !fill_keys(true, kEscapeWaitMs)) return -1;
-  return take_read_ahead();
+  return peek_read_ahead() == 27 ? -1 : take_read_ahead();
 }
 
 ScreenKey kind(KeyKind k) { return {k, 0}; }
