@@ -287,7 +287,8 @@ int open_controlling_terminal() {
 }  // namespace
 
 void run_play(const Program&, const CommandLine& line, Session& s) {
-  if (s.input_stream.fd() == STDIN_FILENO && isatty(STDIN_FILENO)) console_abort(message::kPlayTextFromFile, 2);
+  // A terminal as the text, standard input or INPUT by any name: the keys would be read as the text.
+  if (isatty(s.input_stream.fd())) console_abort(message::kPlayTextFromFile, 2);
   int tty = open_controlling_terminal();
   if (tty < 0) console_abort(message::kNoTerminalToPlay, 2);
   static Game game;

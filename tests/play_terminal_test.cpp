@@ -378,13 +378,18 @@ TEST_F(Play, WithoutASeedItIsToldAtTheEnd) {
   EXPECT_NE(shown_text(s).find(" makes this puzzle again."), std::string::npos) << s.screen();
 }
 
+// The terminal as the text, on standard input or named as INPUT by any of
+// its names: the keys would be read as the text, and no key ends it.
 TEST_F(Play, NoTextButTheTerminalIsStatusTwo) {
-  PtyOptions o = options();
-  o.args = {"--play"};
-  PtySession s(TANGLEWORD_PATH, o);
-  EXPECT_EQ(s.wait_exit(), 2);
-  EXPECT_TRUE(s.wait_for("tangleword: The text to solve comes from a file or a pipe")) << s.screen();
-  ASSERT_NO_FATAL_FAILURE(expect_terminal_restored(s));
+  for (std::vector<std::string> args : {std::vector<std::string>{"--play"}, {"--play", "/dev/tty"},
+                                        {"--play", "-s", kSeed, "/dev/stdin"}}) {
+    PtyOptions o = options();
+    o.args = args;
+    PtySession s(TANGLEWORD_PATH, o);
+    EXPECT_EQ(s.wait_exit(), 2) << args.back() << "\n" << s.screen();
+    EXPECT_TRUE(s.wait_for("tangleword: The text to solve comes from a file or a pipe")) << s.screen();
+    ASSERT_NO_FATAL_FAILURE(expect_terminal_restored(s));
+  }
 }
 
 // Without a pseudo-terminal: what cannot run is refused before any screen.
