@@ -47,6 +47,10 @@ void console_open_batch(std::string_view name) {
 void console_set_abort_hook(void (*hook)()) { ending.abort_hook = hook; }
 void console_set_signal_hook(void (*hook)(int sig)) { ending.signal_hook = hook; }
 
+void console_run_hangup_hook() {
+  if (ending.signal_hook && !ending.under_way) ending.signal_hook(SIGHUP);
+}
+
 bool console_signal_pending() { return ending_signal_pending(); }
 
 void console_check_signal() {

@@ -30,6 +30,9 @@ void console_set_abort_hook(void (*hook)());
 // Runs first when an ending signal ends the run, before the abort hook: a
 // screen of its own keeps its game and leaves with a word on the shell's screen.
 void console_set_signal_hook(void (*hook)(int sig));
+// A hang-up while SIGHUP is ignored ends the keys, not by the signal, but the
+// window closed all the same: the signal hook runs as it would at SIGHUP.
+void console_run_hangup_hook();
 // Flushes the console, restores the terminal and exits.
 [[noreturn]] void console_exit(int status);
 // Ends the run as the signal would, after the abort hook and the terminal's

@@ -213,7 +213,10 @@ bool fill_keys(bool wait, int timeout_ms) {
 void abort_keys_ended() { console_abort(message::kKeysEnded); }
 
 void end_on_hangup() {
-  if (terminal.hangup_ignored) abort_keys_ended();
+  if (terminal.hangup_ignored) {
+    console_run_hangup_hook();
+    abort_keys_ended();
+  }
   end_by_signal(SIGHUP);
 }
 

@@ -577,6 +577,24 @@ TEST_F(Kept, WithoutASeedItResumesWithItsOwnAnotherSeedOrNewStartsAfresh) {
   EXPECT_EQ(kept_field(dir, "seed"), "43");
 }
 
+// Under nohup a closed window is no signal but the end of the keys: the
+// game is kept all the same.
+TEST_F(Kept, AHangUpWithSIGHUPIgnoredKeepsTheGame) {
+  PtyOptions o = options();
+  o.ignored = {SIGHUP};
+  PtySession s(TANGLEWORD_PATH, o);
+  ASSERT_NO_FATAL_FAILURE(shown(s));
+  s.type(puzzle.right_keys().substr(0, 1));
+  char a = puzzle.order[0];
+  ASSERT_TRUE(guesses_become(s, expected_guesses(puzzle.lines[0], [&](char c) { return c == a ? puzzle.plain(c) : 0; })))
+      << s.screen();
+  s.hang_up();
+  EXPECT_EQ(s.wait_exit(), 1);
+  std::string guesses(26, '.');
+  guesses[static_cast<size_t>(a - 'A')] = puzzle.plain(a);
+  EXPECT_EQ(kept_field(dir, "guesses"), guesses);
+}
+
 TEST_F(Kept, ADamagedKeptFileIsPassedOverWithANote) {
   {
     PtySession s(TANGLEWORD_PATH, options());
