@@ -274,7 +274,12 @@ int open_controlling_terminal() {
 // played, kept or forgotten, and its end line. A puzzle from elsewhere sets
 // up the same and clears game.seeded.
 [[noreturn]] void play_game(Game& game, const CommandLine& line, Session& s) {
-  if (game.state.board.letters.empty()) fail_run(message::kNoLettersToSolve);
+  if (game.state.board.letters.empty()) {
+    // The letters may all stand after a Ctrl-Z: its note says why there are none.
+    close_whole_screen();
+    print_end_notes(s);
+    fail_run(message::kNoLettersToSolve);
+  }
   resume(game, line);
   current = &game;
   console_set_signal_hook(leave_on_signal);

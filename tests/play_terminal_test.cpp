@@ -859,15 +859,22 @@ TEST_F(Play, TheEndLineStaysOnTheShellsScreenAfterCtrlC) {
   ASSERT_NO_FATAL_FAILURE(expect_terminal_restored(s));
 }
 
+// The letters only after a Ctrl-Z: the refusal comes with the note that says why.
 TEST_F(Play, ATextWithNoLettersIsRefused) {
-  for (const char* text : {"", "1, 2, 3!\n\n"}) {
+  for (std::string text : {std::string(), std::string("1, 2, 3!\n\n"), std::string("\x1ahello\n")}) {
     dir.write("none.txt", text);
     PtyOptions o = options();
     o.args.back() = "none.txt";
     PtySession s(TANGLEWORD_PATH, o);
     EXPECT_EQ(s.wait_exit(), 1) << s.screen();
-    EXPECT_TRUE(s.wait_for("tangleword: The text has no letters to solve.", 0)) << s.screen();
+    EXPECT_TRUE(s.wait_for("tangleword: The text has no letters to solve.")) << s.screen();
     EXPECT_TRUE(appear_in_order(s.output(), {"\033[?1049l", "no letters"})) << "after the screen";
+    bool cut = text.find('\x1a') != std::string::npos;
+    std::string note = "Note: the text of none.txt ended at a Ctrl-Z byte";
+    EXPECT_EQ(s.output().find(note) != std::string::npos, cut) << s.screen();
+    if (cut) {
+      EXPECT_TRUE(appear_in_order(s.output(), {"\033[?1049l", note})) << "after the screen";
+    }
     ASSERT_NO_FATAL_FAILURE(expect_terminal_restored(s));
   }
 }
