@@ -74,7 +74,10 @@ void run_find_key(const Program&, const CommandLine& line, Session& s) {
   if (s.input_stream.read_failed()) fail_run(message::kCannotRead, s.input_name, reason(s.input_stream.error()));
   std::optional<std::string> wanted = line.value(kCandidatesKey);
   KeySearch search = find_key(sample, wanted ? std::stoul(*wanted) : kDefaultCandidates);
-  if (search.characters == 0) fail_run(message::kNoEncodedText, s.input_name);
+  if (search.characters == 0) {
+    print_end_notes(s);  // a Ctrl-Z may have cut the text off before it
+    fail_run(message::kNoEncodedText, s.input_name);
+  }
 
   for (const KeyCandidate& candidate : search.candidates) write_result(s, candidate_line(candidate));
   finish_outputs(s);

@@ -288,6 +288,13 @@ TEST_F(FindKey, NoTextNoFileOrNoStandardOutput) {
   // Nothing was written to standard output: nothing is said of it.
   EXPECT_EQ(r.console, "tanglenote: empty holds no encoded text!!  Program aborted.\n");
   EXPECT_EQ(r.output, "");
+  // The text only after a Ctrl-Z: the refusal comes with the note that says why.
+  dir.write("cut", "\x1a" "jJ3uVyKN1d1\r\n");
+  r = run({"--find-key", "cut"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console,
+            "tanglenote: Note: the text of cut ended at a Ctrl-Z byte; what follows it was not read.\n"
+            "tanglenote: cut holds no encoded text!!  Program aborted.\n");
   r = run({"--find-key", "missing"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(appear_in_order(r.console, {"Cannot open missing!!  Program aborted."}));

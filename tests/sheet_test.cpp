@@ -362,6 +362,13 @@ TEST_F(SheetRuns, GivingEveryLetterAndOneTooMany) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.console,
             "tangleword: The puzzle holds only 3 different letters, fewer than --give=65539!!  Program aborted.\n");
+  // Letters cut off by a Ctrl-Z: the refusal comes with the note that says why.
+  dir.write("cut.txt", "ab\x1a" "cdefgh\n");
+  r = run({"--sheet", "-s", "9", "--give=3", "cut.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console,
+            "tangleword: Note: the text of cut.txt ended at a Ctrl-Z byte; what follows it was not read.\n"
+            "tangleword: The puzzle holds only 2 different letters, fewer than --give=3!!  Program aborted.\n");
 }
 
 // A Ctrl-Z ends the text as in batch mode: the line it cuts is kept up to
