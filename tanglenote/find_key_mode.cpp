@@ -85,10 +85,11 @@ void run_find_key(const Program&, const CommandLine& line, Session& s) {
   // In hundredths rounded down, so that a margin shown as 1.50 stands out
   // and one just under it is not shown as 1.50.
   double hundredths = std::floor(search.margin * 100);
-  if (!stands_out(search)) hundredths = std::min(hundredths, std::ceil(kClearMargin * 100) - 1);
+  if (search.margin < kClearMargin) hundredths = std::min(hundredths, std::ceil(kClearMargin * 100) - 1);
   char margin[96];
   std::snprintf(margin, sizeof margin, message::kKeyMargin, hundredths / 100, kClearMargin);
   print_formatted("%s\n", margin);
+  if (!search.reads_as_english) print_formatted("%s\n", message::kNotEnglish);
   if (!stands_out(search)) {
     print_end_notes(s);
     console_abort(message::kNoKeyStandsOut, 1);

@@ -281,6 +281,22 @@ TEST_F(FindKey, RandomCharactersLetNoKeyStandOut) {
   EXPECT_EQ(candidates(r.output).size(), 5u) << "the list is still printed";
 }
 
+// A whole sample of random letters on one line: some decoding of it is far
+// ahead of the next, as one always is over many characters, yet none reads
+// as English. The margin alone said this sample had a key (3.97).
+TEST_F(FindKey, ALongTextOfRandomLettersHasNoKey) {
+  std::mt19937 generator(7);
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  std::string text;
+  for (int i = 0; i < 70000; ++i) text += letters[generator() % letters.size()];
+  dir.write("long.txt", text + "\n");
+  RunResult r = run({"--find-key", "long.txt"});
+  EXPECT_EQ(r.status, 1) << r.console;
+  EXPECT_TRUE(appear_in_order(r.console, {"tanglenote: The best decoding does not read as English.\n",
+                                          "tanglenote: No key stands out.\n"}))
+      << r.console;
+}
+
 TEST_F(FindKey, NoTextNoFileOrNoStandardOutput) {
   dir.write("empty", "");
   RunResult r = run({"--find-key", "empty"});

@@ -98,6 +98,8 @@ inline constexpr char kSomeLeftOut[] =
 // The key search's verdict, on standard error: its margin (a printf format), and no clear key.
 inline constexpr char kKeyMargin[] = "The margin is %.2f (a key stands out from %.1f).";
 inline constexpr char kNoKeyStandsOut[] = "No key stands out.";
+// Before it when the best decoding, however far ahead, reads as no English.
+inline constexpr char kNotEnglish[] = "The best decoding does not read as English.";
 // After the keys listed of a decoding that more keys give.
 inline constexpr char kMoreKeys[] = " and %s more";
 // The solver's, on standard error: the cipher letters over the plain letter

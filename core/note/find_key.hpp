@@ -31,8 +31,9 @@ struct KeySearch {
   // table), as the evidence between them does.
   double margin = 0;
   size_t characters = 0;  // the printable characters of the sample
+  bool reads_as_english = false;  // the best decoding scores as English, not as random characters
 };
 
 // The best `wanted` candidates (at most kMostCandidates) for the sample.
 KeySearch find_key(std::string_view sample, size_t wanted);
-inline bool stands_out(const KeySearch& search) { return search.margin >= kClearMargin; }
+inline bool stands_out(const KeySearch& search) { return search.margin >= kClearMargin && search.reads_as_english; }
