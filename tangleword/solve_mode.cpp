@@ -38,6 +38,7 @@ void run_solve(const Program&, const CommandLine&, Session& s) {
   std::snprintf(margin, sizeof margin, message::kSolutionMargin, std::floor(solution.margin * 100) / 100,
                 kClearMargin);
   print_formatted("%s\n", margin);
+  if (!solution.reads_as_english) print_formatted("%s\n", message::kSolutionNotEnglish);
   if (cipher.stopped_early) print_note(message::kStoppedAtCtrlZ, s.input_name);
   if (!stands_out(solution)) console_abort(message::kNoSolutionStandsOut, 1);
   end_well(s);

@@ -107,6 +107,8 @@ inline constexpr char kMoreKeys[] = " and %s more";
 inline constexpr char kCipherLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 inline constexpr char kSolutionMargin[] = "The margin is %.2f (a solution stands out from %.1f).";
 inline constexpr char kNoSolutionStandsOut[] = "No solution stands out.";
+// Before it when the best solution, however far ahead, reads as no English.
+inline constexpr char kSolutionNotEnglish[] = "The best solution does not read as English.";
 inline constexpr char kSeedOfPuzzle[] =
     "Note: this puzzle's seed is %s; tangleword -s %s -a KEYFILE INPUT makes it again "
     "with its answer key.\n";

@@ -1,6 +1,7 @@
 #include "core/word/english_model.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
@@ -59,6 +60,27 @@ void read_pairs(EnglishModel& model) {
   }
 }
 
+// The means as the model's own words and trigrams give them, each word as
+// often as its probability.
+void read_means(EnglishModel& model) {
+  double scores = 0, letters = 0;
+  std::array<double, kTrigramSymbols> letter_share{};
+  for (const EnglishWord& w : model.words) {
+    const double p = std::exp(static_cast<double>(w.log_p));
+    scores += p * w.log_p;
+    letters += p * static_cast<double>(w.letters.size());
+    for (char c : w.letters) letter_share[static_cast<size_t>(c - 'A' + 1)] += p;
+  }
+  model.english_letter_mean = scores / letters;
+  double random = 0;
+  for (size_t a = 1; a < kTrigramSymbols; ++a)
+    for (size_t b = 1; b < kTrigramSymbols; ++b)
+      for (size_t c = 1; c < kTrigramSymbols; ++c)
+        random += letter_share[a] * letter_share[b] * letter_share[c] *
+                  model.trigram[(a * kTrigramSymbols + b) * kTrigramSymbols + c];
+  model.random_letter_mean = random / (letters * letters * letters);
+}
+
 EnglishModel read_model() {
   EnglishModel model;
   model.words.reserve(40000);
@@ -88,6 +110,7 @@ EnglishModel read_model() {
     model.trigram[i] = -static_cast<float>(static_cast<double>(bits.next()) / 10.0 * std::log(2.0));
   model.spread = kWordSpread;
   read_pairs(model);
+  read_means(model);
   return model;
 }
 

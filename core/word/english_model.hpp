@@ -24,6 +24,11 @@ struct EnglishModel {
   std::vector<bool> frequent;                       // by word: among the kPairFrequent there
   std::unordered_map<uint64_t, float> pairs;        // first << 32 | second: the times the pair stands
   double pair_total = 0;                            // the words of the pairs' corpus
+  // What a letter of running English scores on average, as listed words;
+  // and what one scores among letters drawn one by one as often as English
+  // has each, under the trigrams: the nearest nonsense comes to it.
+  double english_letter_mean = 0;
+  double random_letter_mean = 0;
 
   // log P of a word (capitals) as a string of letters, its end included.
   float letters_log_p(std::string_view word) const;

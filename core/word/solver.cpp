@@ -16,7 +16,8 @@ namespace {
 
 constexpr int kKicks = 60;               // perturbations the climb tries from its best key
 constexpr uint64_t kKickWork = 2000000;  // words scored, after which a long text is kicked no more
-constexpr int16_t kKickSeed = 2026;      // the kicks' draws: the same text always gets the same answer
+constexpr int16_t kKickSeed = 2026;
+constexpr double kEnglishSpreads = 3;    // word spreads a short English text may fall short by      // the kicks' draws: the same text always gets the same answer
 
 // A letter, 0 to 25, from the program's generator (its rare value below 1 taken as 1).
 size_t any_letter(RandomGenerator& rng) { return static_cast<size_t>(std::max<int>(rng.random_between(26), 1) - 1); }
@@ -77,6 +78,19 @@ Solution solve_cryptogram(std::string_view text) {
         double score = climb.swapped(a, b);
         against(score, climb.touched_words());
       }
+
+  // However far ahead, it must read as English: nearer, letter for letter,
+  // what English scores than what the nearest nonsense does, but for the
+  // chance of a few words. A long run of random letters, one word or a few,
+  // puts a key ahead by many word spreads.
+  double scored_words = 0, scored_letters = 0;
+  for (const CipherWord& w : words) {
+    scored_words += w.count;
+    scored_letters += w.count * static_cast<double>(w.letters.size());
+  }
+  const double chance = kEnglishSpreads * model.spread * std::sqrt(scored_words) / scored_letters;
+  solution.reads_as_english =
+      best.score / scored_letters >= (model.english_letter_mean + model.random_letter_mean) / 2 - chance;
 
   solution.score = best.score;
   solution.margin = std::isfinite(margin) ? std::max(0.0, margin) : 0;
