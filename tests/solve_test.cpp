@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,28 @@ TEST_F(Solve, RandomLettersGiveTheBestReadingAndNoSolutionStandsOut) {
   EXPECT_EQ(r.output.size(), noise.size());  // still written, every other byte in place
   EXPECT_EQ(r.output.back(), '\n');
   EXPECT_TRUE(appear_in_order(r.console, {"ABCDEFGHIJKLMNOPQRSTUVWXYZ\n", "tangleword: The margin is ",
+                                          "tangleword: No solution stands out.\n"}))
+      << r.console;
+}
+
+// A thousand letters drawn as often as English has each (in ten-thousandths,
+// rounded), as one word: the
+// best key is ahead of every other by more than the threshold (1.59), as
+// one always is over so many letters of one word, yet reads as no English.
+TEST_F(Solve, OneLongWordOfRandomLettersHasNoSureSolution) {
+  const int per_ten_thousand[26] = {804, 148, 334, 382, 1249, 240, 187, 505, 757, 16, 54, 407, 251,
+                                    723, 764, 214, 12,  628, 651, 928,  273, 105, 168, 23,  166, 9};
+  std::mt19937 generator(6);
+  std::string word;
+  for (int i = 0; i < 1000; ++i) {
+    unsigned draw = generator() % 9998u;  // the shares' sum
+    char letter = 'A';
+    while (draw >= static_cast<unsigned>(per_ten_thousand[letter - 'A'])) draw -= static_cast<unsigned>(per_ten_thousand[letter++ - 'A']);
+    word += letter;
+  }
+  RunResult r = run({"--solve"}, word + "\n");
+  EXPECT_EQ(r.status, 1) << r.console;
+  EXPECT_TRUE(appear_in_order(r.console, {"tangleword: The best solution does not read as English.\n",
                                           "tangleword: No solution stands out.\n"}))
       << r.console;
 }
