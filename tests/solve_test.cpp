@@ -153,9 +153,9 @@ TEST_F(Solve, RandomLettersGiveTheBestReadingAndNoSolutionStandsOut) {
 }
 
 // A thousand letters drawn as often as English has each (in ten-thousandths,
-// rounded), as one word: the
-// best key is ahead of every other by more than the threshold (1.59), as
-// one always is over so many letters of one word, yet reads as no English.
+// rounded), as one word: the best key is ahead of every other by more than
+// the threshold (1.59), as one always is over so many letters of one word,
+// yet reads as no English.
 TEST_F(Solve, OneLongWordOfRandomLettersHasNoSureSolution) {
   const int per_ten_thousand[26] = {804, 148, 334, 382, 1249, 240, 187, 505, 757, 16, 54, 407, 251,
                                     723, 764, 214, 12,  628, 651, 928,  273, 105, 168, 23,  166, 9};
