@@ -1,9 +1,10 @@
 #include "core/io/background_writer.hpp"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "core/thread/quiet_thread.hpp"
 
 namespace {
 
@@ -26,18 +27,7 @@ int write_whole(int fd, const char* data, size_t size) {
 }  // namespace
 
 bool BackgroundWriter::start() {
-  // The thread takes the mask it is made with: every signal blocked from its
-  // first instruction, so none can ever be handled on it.
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &before);
-  pthread_attr_t attributes;
-  if (pthread_attr_init(&attributes) == 0) {
-    pthread_attr_setstacksize(&attributes, kStack);
-    started_ = pthread_create(&thread_, &attributes, run, this) == 0;
-    pthread_attr_destroy(&attributes);
-  }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  started_ = start_quiet_thread(thread_, run, this, kStack);
   return started_;
 }
 

@@ -1,12 +1,13 @@
-#include "core/base/work_threads.hpp"
+#include "core/thread/work_threads.hpp"
 
 #include <pthread.h>
 #include <sched.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
 #include <vector>
+
+#include "core/thread/quiet_thread.hpp"
 
 namespace {
 
@@ -48,22 +49,10 @@ void run_in_pieces(size_t n, size_t size, const std::function<void(size_t begin,
   Pieces pieces{n, std::max<size_t>(size, 1), &piece};
   const size_t wanted = std::min(usable_processors(), (n + pieces.size - 1) / pieces.size);
   std::vector<pthread_t> threads;
-  if (wanted > 1) {
-    // Made with every signal blocked, so that none is ever handled on them.
-    sigset_t all, before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before);
-    pthread_attr_t attributes;
-    if (pthread_attr_init(&attributes) == 0) {
-      pthread_attr_setstacksize(&attributes, kStack);
-      for (size_t i = 1; i < wanted; ++i) {
-        pthread_t thread;
-        if (pthread_create(&thread, &attributes, run, &pieces) != 0) break;  // the rest is done here
-        threads.push_back(thread);
-      }
-      pthread_attr_destroy(&attributes);
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  for (size_t i = 1; i < wanted; ++i) {
+    pthread_t thread;
+    if (!start_quiet_thread(thread, run, &pieces, kStack)) break;  // the rest is done here
+    threads.push_back(thread);
   }
   take_pieces(pieces);
   for (pthread_t thread : threads) pthread_join(thread, nullptr);
