@@ -196,14 +196,23 @@ Coded code_text(Session& s, const LineCode& code, const LineRun& text, char* out
   return coded;
 }
 
-
 void read_coded(Session& s, const LineCode& code, const std::function<bool(std::string_view)>& take) {
+  if (code.line_ends_as_they_stand) s.file_text.keep_line_ends();
   std::string coded;
   LineRun text;
   while (read_file_text(s, text)) {
     coded.resize(coded_room(text.bytes.size(), text.most_line_ends));
     if (!take({coded.data(), code_text(s, code, text, coded.data()).size})) return;
   }
+}
+
+std::string read_coded_whole(Session& s, const LineCode& code) {
+  std::string whole;
+  read_coded(s, code, [&whole](std::string_view run) {
+    whole += run;
+    return true;
+  });
+  return whole;
 }
 
 // A single output gets the coded text straight into its buffer.

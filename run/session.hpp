@@ -103,8 +103,11 @@ bool read_file_text(Session& s, LineRun& text);
 // the bytes left out and the echo are counted and shown as the run's.
 Coded code_text(Session& s, const LineCode& code, const LineRun& text, char* out);
 // The input's text coded by code, run after run, each handed to take
-// until it returns false or the text ends.
+// until it returns false or the text ends. A code that keeps line ends as
+// they stand has the reader keep them too.
 void read_coded(Session& s, const LineCode& code, const std::function<bool(std::string_view)>& take);
+// The input's whole text coded by code.
+std::string read_coded_whole(Session& s, const LineCode& code);
 // Codes the text and writes it to each output.
 void write_text(Session& s, const LineCode& code, const LineRun& text);
 // Writes a result made whole, as it is, to each output.

@@ -44,10 +44,5 @@ std::vector<std::string> read_puzzle(Session& s, const LetterMap& letter_map) {
 }
 
 std::string read_puzzle_text(Session& s, const LetterMap& letter_map) {
-  std::string coded;
-  read_coded(s, puzzle_code(letter_map), [&coded](std::string_view run) {
-    coded += run;
-    return true;
-  });
-  return coded;
+  return read_coded_whole(s, puzzle_code(letter_map));
 }

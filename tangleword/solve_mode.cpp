@@ -14,13 +14,12 @@
 #include "terminal/screen.hpp"
 
 void run_solve(const Program&, const CommandLine&, Session& s) {
-  // Read here, not coded by line: the solution keeps each line end as it stood.
-  CipherText cipher = read_cipher_text(s.input_stream);
-  if (s.input_stream.read_failed()) fail_run(message::kCannotRead, s.input_name, reason(s.input_stream.error()));
-  Solution solution = solve_cryptogram(cipher.text);
+  // The solution keeps each line end as it stood.
+  std::string cipher = read_coded_whole(s, text_as_it_stands_code());
+  Solution solution = solve_cryptogram(cipher);
   if (solution.letters == 0) fail_run(message::kNoLettersToSolve);
 
-  std::string solved = apply_key(cipher.text, solution.plain);
+  std::string solved = apply_key(cipher, solution.plain);
   // A last line without its line end, shown on the terminal the key is shown
   // on, is not run into. Asked before the output is closed.
   bool run_into = !solved.empty() && !is_line_end(solved.back()) && isatty(s.output_stream.fd()) &&
@@ -39,7 +38,7 @@ void run_solve(const Program&, const CommandLine&, Session& s) {
                 kClearMargin);
   print_formatted("%s\n", margin);
   if (!solution.reads_as_english) print_formatted("%s\n", message::kSolutionNotEnglish);
-  if (cipher.stopped_early) print_note(message::kStoppedAtCtrlZ, s.input_name);
+  if (s.file_text.stopped_before_the_end()) print_note(message::kStoppedAtCtrlZ, s.input_name);
   if (!stands_out(solution)) console_abort(message::kNoSolutionStandsOut, 1);
   end_well(s);
 }

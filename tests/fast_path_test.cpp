@@ -54,12 +54,14 @@ Read read_text(const std::string& text, size_t buffer_size = InputStream::kReadS
 // comes, the coding pass meeting the editing bytes itself and, with a
 // console, making the echo (as in the dialogue; batch mode echoes nothing).
 std::string coded_in_one_pass(const std::string& text, size_t buffer_size, const LineCode& code,
-                              size_t& left_out, std::string* console = nullptr) {
+                              size_t& left_out, std::string* console = nullptr,
+                              bool* stopped_early = nullptr) {
   InputStream in(buffer_size);
   open_as_file(text, in);
   LineReader::Echo echo;
   if (console) echo = [console](std::string_view shown) { *console += shown; };
   LineReader reader(in, echo, true);
+  if (code.line_ends_as_they_stand) reader.keep_line_ends();  // as read_coded has it
   LineRun run;
   std::string coded;
   left_out = 0;
@@ -79,6 +81,7 @@ std::string coded_in_one_pass(const std::string& text, size_t buffer_size, const
     left_out += c.left_out;
   }
   EXPECT_FALSE(in.read_failed());
+  if (stopped_early) *stopped_early = reader.stopped_before_the_end();
   return coded;
 }
 
@@ -213,6 +216,71 @@ TEST(FastPaths, CodingRunsMatchesThePlainRules) {
         ASSERT_EQ(one_pass_left_out, left_out);
       }
     }
+  }
+}
+
+// The rules with each line end kept as it stood, stated byte by byte: cut at
+// the first Ctrl-Z; a backspace takes back the byte before it in its line.
+std::string kept_model(std::string_view text) {
+  std::string read;
+  size_t line = 0;  // where the current line starts in read
+  for (char c : text.substr(0, text.find('\x1a'))) {
+    if (c == '\b') {
+      if (read.size() > line) read.pop_back();
+    } else {
+      read += c;
+      if (c == '\r' || c == '\n') line = read.size();
+    }
+  }
+  return read;
+}
+
+// The text read and coded so that each line end stays as it stood, at every
+// cut of the reads, and on whatever path the code is prepared for.
+std::string kept_in_one_pass(const std::string& text, size_t buffer_size, CodingPath path,
+                             bool* stopped_early = nullptr) {
+  LineCode code = text_as_it_stands_code();
+  prepare_coding(code, path);
+  size_t left_out = 0;
+  std::string kept = coded_in_one_pass(text, buffer_size, code, left_out, nullptr, stopped_early);
+  EXPECT_EQ(left_out, 0u);
+  return kept;
+}
+
+TEST(FastPaths, LineEndsAsTheyStoodAtEveryCutOfTheReads) {
+  struct Case {
+    std::string text;
+    std::string read;  // as stated by the rules, not by the code
+    bool stopped_early;
+  };
+  const Case cases[] = {
+      {"AB\r\nCD\nEF\rGH", "AB\r\nCD\nEF\rGH", false},          // each kind of line end; the last line has none
+      {"\r\n\r\n\n\r", "\r\n\r\n\n\r", false},                   // empty lines only
+      {"ABX\bC\r\n\bD\r\n", "ABC\r\nD\r\n", false},              // a backspace takes the byte before, not a line end
+      {"A\b\b\bB\n", "B\n", false},                              // more backspaces than bytes
+      {"AB\r\nCD\x1a" "EF\r\n", "AB\r\nCD", true},               // a Ctrl-Z ends the text; more follows
+      {"AB\r\n\x1a", "AB\r\n", false},                           // a Ctrl-Z last: nothing follows
+      {"", "", false},
+      {"\xE2\x80\x99Hi\t\x01\xff\r\n", "\xE2\x80\x99Hi\t\x01\xff\r\n", false},  // every other byte as it is
+      {"A\b\r\nB\r\b\nC\x1a\n", "\r\nB\r\nC", true},             // edited lines end as they stood
+  };
+  for (const Case& c : cases)
+    for (size_t buffer : {1, 2, 3, 5, 64}) {
+      bool stopped_early = false;
+      EXPECT_EQ(kept_in_one_pass(c.text, buffer, CodingPath::plain, &stopped_early), c.read) << "buffer " << buffer;
+      EXPECT_EQ(stopped_early, c.stopped_early) << "buffer " << buffer;
+    }
+  // Special bytes at every edge the reader and the loops work in, with a
+  // vector path asked for: the plain loop still codes them.
+  for (CodingPath path : kCodingPaths) {
+    if (!machine_has(path)) continue;
+    SCOPED_TRACE(coding_path_name(path));
+    for (const std::string& text : edge_texts())
+      ASSERT_TRUE(kept_in_one_pass(text, InputStream::kReadSize, path) == kept_model(text)) << text.size() << " bytes";
+    for (const std::string& text : short_texts())
+      for (size_t buffer : {1, 2, 3, 7})
+        ASSERT_TRUE(kept_in_one_pass(text, buffer, path) == kept_model(text)) << text.size() << " bytes, read "
+                                                                              << buffer << " at a time";
   }
 }
 

@@ -37,7 +37,7 @@ namespace {
 // A word starts at an even place, so that each pair takes the even map first.
 // A byte's place counts the bytes written before it in its line: a left-out
 // byte takes none, so the written bytes alone decide the parity.
-template <bool kPrintableOnly, bool kEcho>
+template <bool kPrintableOnly, bool kEcho, bool kKeepEnds = false>
 Coded code_lines_as(const LineCode& code, std::string_view text, char* out, char* echo) {
   const ByteMap* maps[2] = {&code.even, &code.odd};
   const uint16_t* pairs = code.pairs.data();
@@ -70,7 +70,12 @@ Coded code_lines_as(const LineCode& code, std::string_view text, char* out, char
     const size_t place = static_cast<size_t>(o - line) & 1;
     const char c = *p++;
     const unsigned char b = static_cast<unsigned char>(c);
-    if (is_line_end(c)) {  // an LF here is alone: a pair's goes with its CR
+    if (kKeepEnds && is_line_end(c)) {
+      *o++ = c;  // a pair's LF comes next as a line end of its own: the same bytes
+      line = o;
+      line_in = p;
+      line_left_out = left_out;
+    } else if (is_line_end(c)) {  // an LF here is alone: a pair's goes with its CR
       std::memcpy(o, code.line_end, sizeof code.line_end);
       o += code.line_end_size;
       if constexpr (kEcho) {
@@ -99,6 +104,9 @@ Coded code_lines_as(const LineCode& code, std::string_view text, char* out, char
 }
 
 Coded code_lines_plain(const LineCode& code, std::string_view text, char* out, char* echo) {
+  if (code.line_ends_as_they_stand)
+    return code.printable_only ? code_lines_as<true, false, true>(code, text, out, echo)
+                               : code_lines_as<false, false, true>(code, text, out, echo);
   if (echo)
     return code.printable_only ? code_lines_as<true, true>(code, text, out, echo)
                                : code_lines_as<false, true>(code, text, out, echo);
@@ -116,8 +124,15 @@ LineCode plain_text_code() {
   return code;
 }
 
+LineCode text_as_it_stands_code() {
+  LineCode code = plain_text_code();
+  code.line_ends_as_they_stand = true;
+  return code;
+}
+
 Coded code_lines(const LineCode& code, std::string_view text, char* out, char* echo) {
-  switch (code.path) {
+  // The vector loops write fixed line ends only.
+  switch (code.line_ends_as_they_stand ? CodingPath::plain : code.path) {
     case CodingPath::plain: break;
     // A build without the vector loops never chooses one (machine_has says
     // so): the plain loop is the only one there is.

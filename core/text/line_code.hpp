@@ -22,6 +22,8 @@ struct LineCode {
   std::vector<uint16_t> pairs; // two bytes at an even place, as they lie in memory, to their
                                // two codes; 128 KiB, built by build_pairs, or empty
   CodingPath path = CodingPath::plain;  // the loop code_lines takes
+  bool line_ends_as_they_stand = false; // each line end written as it stood, not line_end: read
+                                        // through read_coded, on the plain loop whatever path says
 };
 
 // Fills code.pairs from the two maps: the plain loop then takes two bytes a
@@ -35,6 +37,10 @@ void prepare_coding(LineCode& code, CodingPath path);
 // The text as the line rules leave it: every byte as it stands, each line
 // end one LF.
 LineCode plain_text_code();
+
+// The text as the line rules leave it with its line ends as they stood:
+// nothing changed or added.
+LineCode text_as_it_stands_code();
 
 // Unix text: the line end without its CR.
 void use_unix_line_ends(LineCode& code);
@@ -68,5 +74,6 @@ struct Coded {
 //
 // With echo (echo_room of space), the lines taken are also echoed there as
 // the console shows them: every byte but the backspaces, and each line end
-// as CR LF.
+// as CR LF. A code that keeps line ends as they stand makes no echo, and
+// takes a text starting with the LF of a pair, as its reader hands it out.
 Coded code_lines(const LineCode& code, std::string_view text, char* out, char* echo = nullptr);

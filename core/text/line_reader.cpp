@@ -89,7 +89,7 @@ void LineReader::took(size_t n) {
 // before the first backspace or Ctrl-Z when they are echoed here, else all.
 bool LineReader::next_run(LineRun& text) {
   std::string_view ahead = in_.buffered();
-  if (edit_.after_cr && !ahead.empty() && ahead[0] == kLineFeed) {
+  if (edit_.after_cr && !edit_.keep_ends && !ahead.empty() && ahead[0] == kLineFeed) {
     in_.consume(1);
     ahead.remove_prefix(1);
     edit_.after_cr = false;

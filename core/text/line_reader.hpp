@@ -15,6 +15,8 @@ struct LineRules {
   std::string line;       // the line so far after editing; CR last once it has ended
   bool after_cr = false;  // the last byte taken was a CR: an LF now is part of its line end
   bool ended = false;     // the text has ended: nothing more is taken
+  bool keep_ends = false; // a line is stored with its own end byte, the LF of a pair
+                          // as a line of its own, and an unfinished last line with none
 
   // Bytes that none of the rules acts on.
   void append(std::string_view plain) {
@@ -26,24 +28,24 @@ struct LineRules {
   bool take(char c) {
     bool lf_of_cr = after_cr && c == kLineFeed;
     after_cr = c == kReturn;
-    if (lf_of_cr) return false;
+    if (lf_of_cr && !keep_ends) return false;
     if (c == kBackspace) {
       if (!line.empty()) line.pop_back();
       return false;
     }
     if (is_line_end(c)) {
-      line += kReturn;
+      line += keep_ends ? c : kReturn;
       return true;
     }
     line += c;
     return false;
   }
   // At the end of the text: true when the unfinished line holds a byte, and
-  // is then finished as a CR would have finished it.
+  // is then finished as a CR would have finished it (unless ends are kept).
   bool finish() {
     ended = true;
     if (line.empty()) return false;
-    line += kReturn;
+    if (!keep_ends) line += kReturn;
     return true;
   }
 };
@@ -62,7 +64,8 @@ bool collect_line(NextByte next_byte, LineRules& edit) {
 }
 
 // Text ready to be coded: whole lines, each ended by CR, CR LF or an LF
-// alone; the LF of a CR LF pair is never its first byte. Where the reader
+// alone; the LF of a CR LF pair is never its first byte, unless the reader
+// keeps line ends (then also a last line may have none). Where the reader
 // echoes it, it holds no backspace or Ctrl-Z; otherwise it may: the coding
 // pass meets them itself, so the text is read once.
 struct LineRun {
@@ -93,6 +96,11 @@ class LineReader {
   void took(size_t n);
   // The echo of the part of a run the coding pass took.
   void show_echo(std::string_view shown) { show(shown); }
+  // Before the first read, for a code that writes line ends as they stand,
+  // and with no echo: each line keeps the end it had, the LF of a CR LF that
+  // a read or an edit cut off comes as a line end of its own (the same bytes
+  // once written), and an unfinished last line gets none.
+  void keep_line_ends() { edit_.keep_ends = true; }
   // The text ended at a Ctrl-Z byte that more of the file follows.
   bool stopped_before_the_end() const { return stopped_early_; }
   // Only the start of the text is wanted: a line that grows to most bytes
