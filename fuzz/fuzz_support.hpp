@@ -206,3 +206,31 @@ void check_runs(const Source& source, std::string_view bytes, const LineCode& co
     });
   }
 }
+
+// Read once with each line end kept as it stood, as the solver reads: the
+// text as the model keeps it, on every path the code may be prepared for.
+inline void check_kept(const Source& source, std::string_view bytes) {
+  const std::string want = model_kept_text(bytes);
+  for (CodingPath path : kCodingPaths) {
+    if (!machine_has(path)) continue;
+    LineCode code = text_as_it_stands_code();
+    code.path = path;  // no pair table: the plain loop goes a byte at a time
+    read_from(source, bytes, [&](InputStream& in) {
+      std::string out, room;
+      LineReader reader(in, {}, true);
+      reader.keep_line_ends();
+      LineRun run;
+      while (reader.next(run)) {
+        room.resize(coded_room(run.bytes.size(), run.most_line_ends));
+        Coded coded = code_lines(code, run.bytes, room.data());
+        FUZZ_ASSERT(coded.size + 8 <= room.size());
+        FUZZ_ASSERT(coded.taken <= run.bytes.size());
+        FUZZ_ASSERT(coded.left_out == 0);
+        reader.took(coded.taken);
+        out.append(room.data(), coded.size);
+      }
+      FUZZ_ASSERT(!in.read_failed());
+      FUZZ_ASSERT(out == want);
+    });
+  }
+}

@@ -1,4 +1,5 @@
-// Any file through the line reader and the letter substitution.
+// Any file through the line reader and the letter substitution, and read
+// with its line ends as they stood.
 #include "core/word/letter_map.hpp"
 #include "fuzz/fuzz_support.hpp"
 
@@ -38,5 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check_runs(source, bytes, code, plain);
   check_runs(source, bytes, with_pairs(seed, code), plain);
   for (const LineCode& vector_code : on_vector_paths(code)) check_runs(source, bytes, vector_code, plain);
+  check_kept(source, bytes);  // the solver's reading
   return 0;
 }

@@ -219,22 +219,6 @@ TEST(FastPaths, CodingRunsMatchesThePlainRules) {
   }
 }
 
-// The rules with each line end kept as it stood, stated byte by byte: cut at
-// the first Ctrl-Z; a backspace takes back the byte before it in its line.
-std::string kept_model(std::string_view text) {
-  std::string read;
-  size_t line = 0;  // where the current line starts in read
-  for (char c : text.substr(0, text.find('\x1a'))) {
-    if (c == '\b') {
-      if (read.size() > line) read.pop_back();
-    } else {
-      read += c;
-      if (c == '\r' || c == '\n') line = read.size();
-    }
-  }
-  return read;
-}
-
 // The text read and coded so that each line end stays as it stood, at every
 // cut of the reads, and on whatever path the code is prepared for.
 std::string kept_in_one_pass(const std::string& text, size_t buffer_size, CodingPath path,
@@ -276,10 +260,10 @@ TEST(FastPaths, LineEndsAsTheyStoodAtEveryCutOfTheReads) {
     if (!machine_has(path)) continue;
     SCOPED_TRACE(coding_path_name(path));
     for (const std::string& text : edge_texts())
-      ASSERT_TRUE(kept_in_one_pass(text, InputStream::kReadSize, path) == kept_model(text)) << text.size() << " bytes";
+      ASSERT_TRUE(kept_in_one_pass(text, InputStream::kReadSize, path) == model_kept_text(text)) << text.size() << " bytes";
     for (const std::string& text : short_texts())
       for (size_t buffer : {1, 2, 3, 7})
-        ASSERT_TRUE(kept_in_one_pass(text, buffer, path) == kept_model(text)) << text.size() << " bytes, read "
+        ASSERT_TRUE(kept_in_one_pass(text, buffer, path) == model_kept_text(text)) << text.size() << " bytes, read "
                                                                               << buffer << " at a time";
   }
 }

@@ -54,3 +54,20 @@ inline ModelText model_text(std::string_view bytes) {
   add(bytes.substr(start), false);
   return text;
 }
+
+// The text as the same rules read it with each line end kept as it stood (CR,
+// LF or CR LF) and nothing added: cut at the first Ctrl-Z; a backspace takes
+// back the byte before it in its line, never a line end.
+inline std::string model_kept_text(std::string_view bytes) {
+  std::string read;
+  size_t line = 0;  // where the current line starts in read
+  for (char c : bytes.substr(0, bytes.find('\x1a'))) {
+    if (c == '\b') {
+      if (read.size() > line) read.pop_back();
+    } else {
+      read += c;
+      if (c == '\r' || c == '\n') line = read.size();
+    }
+  }
+  return read;
+}
