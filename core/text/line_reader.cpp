@@ -70,7 +70,10 @@ bool only_pairs(std::string_view run) {
 bool LineReader::next(LineRun& text) {
   in_.consume(handed_.size());  // what the coding pass took of the last run
   handed_ = {};
-  if (edit_.ended) return false;
+  if (edit_.ended) {
+    std::string().swap(edit_.line);  // a long last line is not held while the text is used
+    return false;
+  }
   if (stop_ahead_) {
     stop_ahead_ = false;
     return next_line(text);

@@ -12,7 +12,7 @@
 // the byte before it; a CR, a CR LF pair and an LF not right after a CR each
 // end the line, which is then stored with a CR last.
 struct LineRules {
-  std::string line;       // the line so far after editing; CR last once it has ended
+  std::string line;       // the line so far after editing; CR last once it has ended (or its own end)
   bool after_cr = false;  // the last byte taken was a CR: an LF now is part of its line end
   bool ended = false;     // the text has ended: nothing more is taken
   bool keep_ends = false; // a line is stored with its own end byte, the LF of a pair
