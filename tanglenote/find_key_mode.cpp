@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -82,12 +81,8 @@ void run_find_key(const Program&, const CommandLine& line, Session& s) {
   for (const KeyCandidate& candidate : search.candidates) write_result(s, candidate_line(candidate));
   finish_outputs(s);
 
-  // In hundredths rounded down, so that a margin shown as 1.50 stands out
-  // and one just under it is not shown as 1.50.
-  double hundredths = std::floor(search.margin * 100);
-  if (search.margin < kClearMargin) hundredths = std::min(hundredths, std::ceil(kClearMargin * 100) - 1);
   char margin[96];
-  std::snprintf(margin, sizeof margin, message::kKeyMargin, hundredths / 100, kClearMargin);
+  std::snprintf(margin, sizeof margin, message::kKeyMargin, shown_margin(search.margin), kClearMargin);
   print_formatted("%s\n", margin);
   if (!search.reads_as_english) print_formatted("%s\n", message::kNotEnglish);
   if (!stands_out(search)) {

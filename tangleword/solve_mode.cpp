@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -32,10 +31,8 @@ void run_solve(const Program&, const CommandLine&, Session& s) {
   key.append(message::kCipherLetters) += '\n';
   key.append(solution.plain.begin(), solution.plain.end()) += '\n';
   flush_output_and(key);
-  // Rounded down, so that a margin shown as the threshold stands out.
   char margin[96];
-  std::snprintf(margin, sizeof margin, message::kSolutionMargin, std::floor(solution.margin * 100) / 100,
-                kClearMargin);
+  std::snprintf(margin, sizeof margin, message::kSolutionMargin, shown_margin(solution.margin), kClearMargin);
   print_formatted("%s\n", margin);
   if (!solution.reads_as_english) print_formatted("%s\n", message::kSolutionNotEnglish);
   if (s.file_text.stopped_before_the_end()) print_note(message::kStoppedAtCtrlZ, s.input_name);
