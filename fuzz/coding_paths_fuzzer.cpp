@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/word/letter_map.hpp"
-#include "core/note/tables.hpp"
+#include "core/puzzle/letter_map.hpp"
+#include "core/code/tables.hpp"
 #include "fuzz/fuzz_support.hpp"
 
 namespace {

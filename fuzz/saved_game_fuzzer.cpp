@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/word/guess_board.hpp"
-#include "core/word/letter_map.hpp"
-#include "core/word/saved_game.hpp"
+#include "core/game/guess_board.hpp"
+#include "core/puzzle/letter_map.hpp"
+#include "core/game/saved_game.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/word/cipher_text.hpp"
-#include "core/word/solver.hpp"
+#include "core/solver/cipher_text.hpp"
+#include "core/solver/solver.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Any file through the line reader and the encoder, then decoded again.
-#include "core/note/tables.hpp"
+#include "core/code/tables.hpp"
 #include "fuzz/fuzz_support.hpp"
 
 namespace {

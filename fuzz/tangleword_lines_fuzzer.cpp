@@ -1,6 +1,6 @@
 // Any file through the line reader and the letter substitution, and read
 // with its line ends as they stood.
-#include "core/word/letter_map.hpp"
+#include "core/puzzle/letter_map.hpp"
 #include "fuzz/fuzz_support.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

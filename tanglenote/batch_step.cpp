@@ -10,7 +10,7 @@
 
 #include "core/base/messages.hpp"
 #include "core/base/number.hpp"
-#include "core/note/tables.hpp"
+#include "core/code/tables.hpp"
 #include "core/text/text_bytes.hpp"
 #include "run/session.hpp"
 #include "tanglenote/encoder.hpp"

@@ -1,7 +1,7 @@
 #include "tanglenote/encoder.hpp"
 
 #include "core/base/messages.hpp"
-#include "core/note/tables.hpp"
+#include "core/code/tables.hpp"
 #include "core/base/versions.hpp"
 #include "run/dialogue.hpp"
 #include "terminal/console.hpp"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/note/find_key.hpp"
+#include "core/keysearch/find_key.hpp"
 #include "core/text/line_code.hpp"
 #include "core/base/messages.hpp"
 #include "core/io/output_stream.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "core/note/find_key.hpp"
+#include "core/keysearch/find_key.hpp"
 #include "core/base/messages.hpp"
 #include "core/base/versions.hpp"
 #include "run/shared_options.hpp"

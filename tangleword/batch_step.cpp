@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/word/answer_key.hpp"
-#include "core/word/letter_map.hpp"
+#include "core/puzzle/answer_key.hpp"
+#include "core/puzzle/letter_map.hpp"
 #include "tangleword/option_keys.hpp"
 #include "tangleword/puzzle_seed.hpp"
 #include "tangleword/puzzle_sheet.hpp"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/word/letter_map.hpp"
+#include "core/puzzle/letter_map.hpp"
 #include "core/base/messages.hpp"
 #include "core/base/versions.hpp"
 #include "terminal/console.hpp"

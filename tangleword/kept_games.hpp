@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/word/saved_game.hpp"
+#include "core/game/saved_game.hpp"
 
 constexpr size_t kMostKeptGames = 100;
 

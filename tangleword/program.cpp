@@ -5,7 +5,7 @@
 
 #include "core/base/messages.hpp"
 #include "core/base/number.hpp"
-#include "core/word/sheet.hpp"
+#include "core/puzzle/sheet.hpp"
 #include "core/base/versions.hpp"
 #include "run/shared_options.hpp"
 #include "tangleword/batch_step.hpp"

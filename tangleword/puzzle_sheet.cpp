@@ -5,8 +5,8 @@
 
 #include "core/base/messages.hpp"
 #include "core/base/number.hpp"
-#include "core/word/puzzle_letters.hpp"
-#include "core/word/sheet.hpp"
+#include "core/puzzle/puzzle_letters.hpp"
+#include "core/puzzle/sheet.hpp"
 #include "tangleword/option_keys.hpp"
 #include "tangleword/puzzle_text.hpp"
 

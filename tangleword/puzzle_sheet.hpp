@@ -1,10 +1,10 @@
 #pragma once
 // The puzzle sheet as batch mode's result: the puzzle read whole, the given
-// letters drawn, the sheet formatted (core/word/sheet.hpp), handed out a piece at a time.
+// letters drawn, the sheet formatted (core/puzzle/sheet.hpp), handed out a piece at a time.
 #include <functional>
 #include <string>
 
-#include "core/word/letter_map.hpp"
+#include "core/puzzle/letter_map.hpp"
 #include "core/base/options.hpp"
 #include "core/base/random.hpp"
 #include "run/program.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/word/letter_map.hpp"
+#include "core/puzzle/letter_map.hpp"
 #include "run/session.hpp"
 
 std::vector<std::string> read_puzzle(Session& s, const LetterMap& letter_map);

@@ -7,8 +7,8 @@
 
 #include "core/base/messages.hpp"
 #include "core/text/text_bytes.hpp"
-#include "core/word/cipher_text.hpp"
-#include "core/word/solver.hpp"
+#include "core/solver/cipher_text.hpp"
+#include "core/solver/solver.hpp"
 #include "terminal/console.hpp"
 #include "terminal/screen.hpp"
 

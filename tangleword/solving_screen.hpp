@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/word/guess_board.hpp"
-#include "core/word/play_clock.hpp"
-#include "core/word/puzzle_layout.hpp"
+#include "core/game/guess_board.hpp"
+#include "core/game/play_clock.hpp"
+#include "core/puzzle/puzzle_layout.hpp"
 
 constexpr int kLeastRows = 10;
 constexpr int kLeastColumns = 40;

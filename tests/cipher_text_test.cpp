@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "core/word/cipher_text.hpp"
+#include "core/solver/cipher_text.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "tests/oracles/plain_code.hpp"
 #include "tests/oracles/text_model.hpp"
-#include "core/word/letter_map.hpp"
-#include "core/note/tables.hpp"
+#include "core/puzzle/letter_map.hpp"
+#include "core/code/tables.hpp"
 #include "run_program.hpp"
 
 namespace {

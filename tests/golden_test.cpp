@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/text/coding_path.hpp"
-#include "core/word/letter_map.hpp"
-#include "core/note/tables.hpp"
+#include "core/puzzle/letter_map.hpp"
+#include "core/code/tables.hpp"
 #include "run_program.hpp"
 
 namespace {

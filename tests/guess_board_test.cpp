@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/word/guess_board.hpp"
-#include "core/word/letter_map.hpp"
-#include "core/word/puzzle_layout.hpp"
+#include "core/game/guess_board.hpp"
+#include "core/puzzle/letter_map.hpp"
+#include "core/puzzle/puzzle_layout.hpp"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/text/glyphs.hpp"
-#include "core/word/letter_map.hpp"
-#include "core/word/puzzle_layout.hpp"
-#include "core/word/puzzle_letters.hpp"
-#include "core/word/sheet.hpp"
+#include "core/puzzle/letter_map.hpp"
+#include "core/puzzle/puzzle_layout.hpp"
+#include "core/puzzle/puzzle_letters.hpp"
+#include "core/puzzle/sheet.hpp"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/word/guess_board.hpp"
-#include "core/word/letter_map.hpp"
-#include "core/word/play_clock.hpp"
-#include "core/word/saved_game.hpp"
+#include "core/game/guess_board.hpp"
+#include "core/puzzle/letter_map.hpp"
+#include "core/game/play_clock.hpp"
+#include "core/game/saved_game.hpp"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "tests/oracles/plain_code.hpp"
-#include "core/word/letter_map.hpp"
-#include "core/note/key_tables.hpp"
-#include "core/note/tables.hpp"
+#include "core/puzzle/letter_map.hpp"
+#include "core/code/key_tables.hpp"
+#include "core/code/tables.hpp"
 
 namespace {
 

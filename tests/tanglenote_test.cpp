@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/note/tables.hpp"
+#include "core/code/tables.hpp"
 #include "run_program.hpp"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "core/word/letter_map.hpp"
+#include "core/puzzle/letter_map.hpp"
 #include "run_program.hpp"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/word/letter_map.hpp"
-#include "core/note/tables.hpp"
+#include "core/puzzle/letter_map.hpp"
+#include "core/code/tables.hpp"
 
 // tanglenote: the printable bytes of the line numbered 0, 1, 2 ... and each
 // through the even or the odd table by its number; the other bytes skipped;

@@ -1,0 +1,14 @@
+#pragma once
+// Every key's tables for the key search, several keys drawn side by side:
+// the same tables as build_encoder_tables gives each key alone, but the
+// keys' chains of generator steps overlap instead of waiting on one another,
+// and no draw branches on whether a value was free.
+#include <cstddef>
+#include <functional>
+
+#include "core/code/tables.hpp"
+
+// Draws the tables of the keys first to first + count - 1 (within -32768 to
+// 32767) and hands each to each, in no fixed order; the tables are valid
+// only during the call.
+void draw_key_tables(int first, size_t count, const std::function<void(int key, const EncoderTables&)>& each);

@@ -1,0 +1,100 @@
+#include "core/solver/solver.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "core/base/random.hpp"
+#include "core/solver/cipher_words.hpp"
+#include "core/english/english_model.hpp"
+#include "core/solver/key_climb.hpp"
+#include "core/solver/word_search.hpp"
+
+namespace {
+
+constexpr int kKicks = 60;               // perturbations the climb tries from its best key
+constexpr uint64_t kKickWork = 2000000;  // words scored, after which a long text is kicked no more
+constexpr int16_t kKickSeed = 2026;
+constexpr double kEnglishSpreads = 3;    // word spreads a short English text may fall short by      // the kicks' draws: the same text always gets the same answer
+
+// A letter, 0 to 25, from the program's generator (its rare value below 1 taken as 1).
+size_t any_letter(RandomGenerator& rng) { return static_cast<size_t>(std::max<int>(rng.random_between(26), 1) - 1); }
+
+}  // namespace
+
+Solution solve_cryptogram(std::string_view text) {
+  Solution solution;
+  solution.plain.fill('.');
+  const EnglishModel& model = english_model();
+  CipherWords text_words = cipher_words(text);
+  std::vector<CipherWord>& words = text_words.words;
+  uint32_t present = text_words.present;
+  solution.letters = text_words.letters;
+  if (words.empty()) return solution;
+  find_candidates(model, words);
+
+  std::vector<Leaf> leaves = search_keys(words);
+  KeyClimb climb(model, text_words);
+
+  struct Found {
+    double score;
+    Key key;
+  };
+  std::vector<Found> found;
+  for (const Leaf& leaf : leaves) {
+    Key key = complete_key(leaf.key, words);
+    climb.begin(key);
+    found.push_back({climb.climb(), climb.key()});
+  }
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.score > b.score; });
+
+  // Kicks from the best: a few random swaps, then the climb again.
+  RandomGenerator rng;
+  rng.seed_random(kKickSeed);
+  Found best = found.front();
+  for (int kick = 0; kick < kKicks && climb.work() < kKickWork; ++kick) {
+    Key key = best.key;
+    int swaps = 1 + std::max<int>(rng.random_between(3), 1);  // two to four
+    for (int s = 0; s < swaps; ++s) std::swap(key[any_letter(rng)], key[any_letter(rng)]);
+    climb.begin(key);
+    double score = climb.climb();
+    found.push_back({score, climb.key()});
+    if (score > best.score + 1e-9) best = {score, climb.key()};
+  }
+
+  // Against every different decoding found, and every one a swap away from
+  // the best: the least margin.
+  double margin = std::numeric_limits<double>::infinity();
+  auto against = [&](double score, double changed) {
+    if (changed > 0) margin = std::min(margin, (best.score - score) / (model.spread * std::sqrt(changed)));
+  };
+  for (const Found& f : found) against(f.score, changed_words(words, f.key, best.key));
+  climb.begin(best.key);
+  for (int a = 0; a < 26; ++a)
+    for (int b = a + 1; b < 26; ++b)
+      if (climb.present(a) || climb.present(b)) {
+        double score = climb.swapped(a, b);
+        against(score, climb.touched_words());
+      }
+
+  // However far ahead, it must read as English: nearer, letter for letter,
+  // what English scores than what the nearest nonsense does, but for the
+  // chance of a few words. A long run of random letters, one word or a few,
+  // puts a key ahead by many word spreads.
+  double scored_words = 0, scored_letters = 0;
+  for (const CipherWord& w : words) {
+    scored_words += w.count;
+    scored_letters += w.count * static_cast<double>(w.letters.size());
+  }
+  const double chance = kEnglishSpreads * model.spread * std::sqrt(scored_words) / scored_letters;
+  solution.reads_as_english =
+      best.score / scored_letters >= (model.english_letter_mean + model.random_letter_mean) / 2 - chance;
+
+  solution.score = best.score;
+  solution.margin = std::isfinite(margin) ? std::max(0.0, margin) : 0;
+  for (int c = 0; c < 26; ++c)
+    if (present & (1u << c)) solution.plain[static_cast<size_t>(c)] = static_cast<char>('A' + best.key[static_cast<size_t>(c)]);
+  return solution;
+}
