@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     used[p - 'A'] = true;
   }
   if (!(solution.margin >= 0)) fail("a margin below 0");
-  std::string solved = apply_key(text, solution.plain);
+  std::string solved = decipher(text, solution.plain);
   for (size_t i = 0; i < size; ++i) {
     int letter = cipher_letter(text[i]);
     if (letter < 0 ? solved[i] != text[i] : solved[i] != solution.plain[static_cast<size_t>(letter)])

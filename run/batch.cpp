@@ -164,7 +164,7 @@ void run_batch(const Program& program, const CommandLine& line) {
   console_open_batch(program.id.name);
   Session& s = start_session({});  // nothing is echoed
   for (const Mode& mode : program.modes)
-    if (line.has(mode.key)) run_mode(program, line, mode, s, stdout_closed);
+    if (line.has(mode.option)) run_mode(program, line, mode, s, stdout_closed);
 
   const SharedOptions shared = shared_options(line);
   const std::vector<std::string>& operands = line.operands;

@@ -64,7 +64,7 @@ struct Program;
 // (INPUT or standard input) and, when it writes a result, the output
 // (OUTPUT or standard output, written where it stands); never the printer.
 struct Mode {
-  int key;                    // the option that asks for it
+  int option;                    // the option that asks for it
   const char* stdout_closed;  // its refusal of a closed standard output; none: it writes no result
   void (*run)(const Program& program, const CommandLine& line, Session& s);  // ends the process
 };

@@ -9,9 +9,9 @@ const char* check_file_name(std::string_view value) {
 
 SharedOptions shared_options(const CommandLine& line) {
   SharedOptions options;
-  options.print = line.has(kPrintOption.key) || line.has(kPrinterOption.key);
-  options.queue = line.value(kPrinterOption.key);
-  options.unix_text = line.has(kUnixTextOption.key);
+  options.print = line.has(kPrintOption.id) || line.has(kPrinterOption.id);
+  options.queue = line.value(kPrinterOption.id);
+  options.unix_text = line.has(kUnixTextOption.id);
   return options;
 }
 
@@ -22,5 +22,5 @@ const char* check_coding_path(std::string_view name) {
 }
 
 void use_coding_path(const CommandLine& line) {
-  if (std::optional<std::string> name = line.value(kCodingPathKey)) force_coding_path(*coding_path_named(*name));
+  if (std::optional<std::string> name = line.value(kCodingPathId)) force_coding_path(*coding_path_named(*name));
 }

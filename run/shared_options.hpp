@@ -15,9 +15,9 @@ inline constexpr Option kUnixTextOption = {'u', "unix-text", nullptr,
                                            "write LF line ends and no Ctrl-Z at the end"};
 inline constexpr Option kHelpOption = {'h', "help", nullptr, "show this help and exit", RunKind::help};
 // Hidden, for the tests: the coding loop to use, in the dialogue or batch mode.
-inline constexpr int kCodingPathKey = kLongOnly + 100;
+inline constexpr int kCodingPathId = kLongOnly + 100;
 const char* check_coding_path(std::string_view name);
-inline constexpr Option kCodingPathOption = {kCodingPathKey, "coding-path", "NAME", nullptr, RunKind::dialogue,
+inline constexpr Option kCodingPathOption = {kCodingPathId, "coding-path", "NAME", nullptr, RunKind::dialogue,
                                              check_coding_path};
 inline constexpr Option kVersionOption = {'V', "version", nullptr, "show the version and exit",
                                           RunKind::version};

@@ -14,7 +14,7 @@
 #include "core/text/text_bytes.hpp"
 #include "run/session.hpp"
 #include "tanglenote/encoder.hpp"
-#include "tanglenote/option_keys.hpp"
+#include "tanglenote/option_ids.hpp"
 #include "terminal/console.hpp"
 
 namespace {
@@ -131,8 +131,8 @@ int16_t key_from_terminal(bool encoding) {
 }  // namespace
 
 LineCoding encoder_batch(const CommandLine& line, RandomGenerator& rng) {
-  bool decoding = line.last_of({kEncodeKey, kDecodeKey}) == kDecodeKey;
-  std::optional<std::string> key_file = line.value(kKeyFileKey);
+  bool decoding = line.last_of({kEncodeId, kDecodeId}) == kDecodeId;
+  std::optional<std::string> key_file = line.value(kKeyFileId);
   KeyFile file;
   rng.seed_random(key_file ? key_from_file(*key_file, file) : key_from_terminal(!decoding));
   EncoderTables tables;

@@ -14,7 +14,7 @@
 #include "core/io/input_stream.hpp"
 #include "core/text/text_bytes.hpp"
 #include "run/session.hpp"
-#include "tanglenote/option_keys.hpp"
+#include "tanglenote/option_ids.hpp"
 #include "terminal/console.hpp"
 
 namespace {
@@ -71,7 +71,7 @@ void run_find_key(const Program&, const CommandLine& line, Session& s) {
     return sample.size() < kKeySampleSize;
   });
   if (s.input_stream.read_failed()) fail_run(message::kCannotRead, s.input_name, reason(s.input_stream.error()));
-  std::optional<std::string> wanted = line.value(kCandidatesKey);
+  std::optional<std::string> wanted = line.value(kCandidatesId);
   KeySearch search = find_key(sample, wanted ? std::stoul(*wanted) : kDefaultCandidates);
   if (search.characters == 0) {
     print_end_notes(s);  // a Ctrl-Z may have cut the text off before it

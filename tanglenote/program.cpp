@@ -10,7 +10,7 @@
 #include "tanglenote/batch_step.hpp"
 #include "tanglenote/encoder.hpp"
 #include "tanglenote/find_key_mode.hpp"
-#include "tanglenote/option_keys.hpp"
+#include "tanglenote/option_ids.hpp"
 
 namespace {
 
@@ -23,18 +23,18 @@ const char* check_candidates(std::string_view value) {
 }
 
 constexpr Option kOptions[] = {
-    {kEncodeKey, "encode", nullptr, "encode (the default)"},
-    {kDecodeKey, "decode", nullptr, "decode"},
-    {kKeyFileKey, "key-file", "FILE",
+    {kEncodeId, "encode", nullptr, "encode (the default)"},
+    {kDecodeId, "decode", nullptr, "decode"},
+    {kKeyFileId, "key-file", "FILE",
      "the key number is the first line of FILE; without\n"
      "this option it is asked on the terminal, unseen",
      RunKind::batch, check_file_name},
-    {kFindKeyKey, "find-key", nullptr,
+    {kFindKeyId, "find-key", nullptr,
      "list the keys that most likely encoded INPUT, best\n"
      "first, found from the text alone; status 1 when\n"
      "no key stands out",
      RunKind::batch, nullptr, 1},
-    {kCandidatesKey, "candidates", "N", "with --find-key: list N keys (1 to 100, default 5)", RunKind::batch,
+    {kCandidatesId, "candidates", "N", "with --find-key: list N keys (1 to 100, default 5)", RunKind::batch,
      check_candidates},
     kPrintOption,
     kPrinterOption,
@@ -46,12 +46,12 @@ constexpr Option kOptions[] = {
 
 // A search for the key codes nothing and prints nothing.
 constexpr Conflict kConflicts[] = {
-    {kFindKeyKey, kEncodeKey}, {kFindKeyKey, kDecodeKey}, {kFindKeyKey, kKeyFileKey},
-    {kFindKeyKey, kPrintOption.key}, {kFindKeyKey, kPrinterOption.key},
+    {kFindKeyId, kEncodeId}, {kFindKeyId, kDecodeId}, {kFindKeyId, kKeyFileId},
+    {kFindKeyId, kPrintOption.id}, {kFindKeyId, kPrinterOption.id},
 };
-constexpr Need kNeeds[] = {{kCandidatesKey, kFindKeyKey}};
+constexpr Need kNeeds[] = {{kCandidatesId, kFindKeyId}};
 constexpr const char* kOtherUsages[] = {"--find-key [--candidates=N] [INPUT]"};
-constexpr Mode kModes[] = {{kFindKeyKey, message::kStdoutClosedForKeys, run_find_key}};
+constexpr Mode kModes[] = {{kFindKeyId, message::kStdoutClosedForKeys, run_find_key}};
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 
 #include "core/puzzle/answer_key.hpp"
 #include "core/puzzle/letter_map.hpp"
-#include "tangleword/option_keys.hpp"
+#include "tangleword/option_ids.hpp"
 #include "tangleword/puzzle_seed.hpp"
 #include "tangleword/puzzle_sheet.hpp"
 
@@ -16,8 +16,8 @@ LineCoding cryptogram_batch(const CommandLine& line, RandomGenerator& rng) {
   build_letter_map(rng, letter_map);
   LineCoding coding;
   coding.code = make_line_code(letter_map);
-  if (std::optional<std::string> file = line.value(kAnswerKeyKey))
+  if (std::optional<std::string> file = line.value(kAnswerKeyId))
     coding.answer_key = AnswerKey{*file, format_answer_key(seed.value, letter_map)};
-  if (line.has(kSheetKey)) coding.whole_result = sheet_result(line, letter_map, rng);
+  if (line.has(kSheetId)) coding.whole_result = sheet_result(line, letter_map, rng);
   return coding;
 }

@@ -17,7 +17,7 @@
 #include "core/solver/solver.hpp"
 #include "run/session.hpp"
 #include "tangleword/kept_games.hpp"
-#include "tangleword/option_keys.hpp"
+#include "tangleword/option_ids.hpp"
 #include "tangleword/puzzle_seed.hpp"
 #include "tangleword/puzzle_text.hpp"
 #include "tangleword/solving_screen.hpp"
@@ -45,7 +45,7 @@ struct Game {
 
 Game* current = nullptr;  // the game an ending signal leaves
 
-void apply_byte(Game& game, const ScreenKey& key);
+void take_typed_byte(Game& game, const Keystroke& key);
 
 // The column Up and Down keep: where the first of them started.
 int kept_column(Game& game) {
@@ -56,37 +56,37 @@ int kept_column(Game& game) {
 }
 
 // One key's work on the board; false when it leaves.
-bool apply_key(Game& game, const ScreenKey& key) {
+bool take_keystroke(Game& game, const Keystroke& key) {
   SolvingState& state = game.state;
   GuessBoard& board = state.board;
-  if (key.kind == KeyKind::changed || key.kind == KeyKind::tick) return true;
-  if (state.ended || key.kind == KeyKind::escape) return false;
+  if (key.kind == KeystrokeKind::changed || key.kind == KeystrokeKind::tick) return true;
+  if (state.ended || key.kind == KeystrokeKind::escape) return false;
   if (state.too_small) return true;  // nothing changes unseen
   state.said.clear();
-  bool vertical = key.kind == KeyKind::up || key.kind == KeyKind::down || key.kind == KeyKind::page_up ||
-                  key.kind == KeyKind::page_down;
+  bool vertical = key.kind == KeystrokeKind::up || key.kind == KeystrokeKind::down || key.kind == KeystrokeKind::page_up ||
+                  key.kind == KeystrokeKind::page_down;
   if (!vertical) game.column_goal = -1;
   long page = static_cast<long>(state.shown_rows);
   switch (key.kind) {
-    case KeyKind::up: cursor_up(board, state.layout, kept_column(game)); break;
-    case KeyKind::down: cursor_down(board, state.layout, kept_column(game)); break;
-    case KeyKind::page_up:  // the view goes with the cursor: its row stays where it stood
+    case KeystrokeKind::up: cursor_up(board, state.layout, kept_column(game)); break;
+    case KeystrokeKind::down: cursor_down(board, state.layout, kept_column(game)); break;
+    case KeystrokeKind::page_up:  // the view goes with the cursor: its row stays where it stood
       cursor_rows(board, state.layout, -page, kept_column(game));
       state.top -= std::min(state.top, state.shown_rows);
       break;
-    case KeyKind::page_down:
+    case KeystrokeKind::page_down:
       cursor_rows(board, state.layout, page, kept_column(game));
       state.top += state.shown_rows;
       break;
-    case KeyKind::home: cursor_row_start(board, state.layout); break;
-    case KeyKind::end: cursor_row_end(board, state.layout); break;
-    case KeyKind::right: cursor_next(board); break;
-    case KeyKind::left: cursor_previous(board); break;
-    case KeyKind::tab: cursor_next_open(board); break;
-    case KeyKind::back_tab: cursor_previous_open(board); break;
-    case KeyKind::erase: take_back_guess(board); break;
-    case KeyKind::byte:
-      apply_byte(game, key);
+    case KeystrokeKind::home: cursor_row_start(board, state.layout); break;
+    case KeystrokeKind::end: cursor_row_end(board, state.layout); break;
+    case KeystrokeKind::right: cursor_next(board); break;
+    case KeystrokeKind::left: cursor_previous(board); break;
+    case KeystrokeKind::tab: cursor_next_open(board); break;
+    case KeystrokeKind::back_tab: cursor_previous_open(board); break;
+    case KeystrokeKind::erase: take_back_guess(board); break;
+    case KeystrokeKind::byte:
+      take_typed_byte(game, key);
       break;
     default: break;
   }
@@ -98,14 +98,14 @@ bool apply_key(Game& game, const ScreenKey& key) {
 }
 
 // A key that is a byte: a letter, or one of the game's own.
-void apply_byte(Game& game, const ScreenKey& key) {
+void take_typed_byte(Game& game, const Keystroke& key) {
   GuessBoard& board = game.state.board;
   unsigned char b = key.byte;
   if (b < 128 && std::isalpha(b))
     put_guess(board, static_cast<char>(b));
-  else if ((b == kHintKey || b == kCheckKey) && !board.sure)
+  else if ((b == kHintKeystroke || b == kCheckKeystroke) && !board.sure)
     game.state.said = message::kNoSureHint;
-  else if (b == kHintKey)
+  else if (b == kHintKeystroke)
     give_hint(board);
   else if (b == ' ')
     take_back_guess(board);
@@ -113,7 +113,7 @@ void apply_byte(Game& game, const ScreenKey& key) {
     undo_change(board);
   else if (b == kClearKey)
     clear_guesses(board);
-  else if (b == kCheckKey)
+  else if (b == kCheckKeystroke)
     check_guesses(board);
 }
 
@@ -140,7 +140,7 @@ void solve(Game& game) {
   SolvingState& state = game.state;
   state.ended = is_solved(state.board);  // no letter to find
   do draw(state);
-  while (apply_key(game, read_screen_key(next_tick(state))));
+  while (take_keystroke(game, read_keystroke(next_tick(state))));
 }
 
 // The name as a shell reads it back, never as an option.
@@ -217,7 +217,7 @@ LetterMap letter_map_of(int16_t seed) {
 // The kept game of this puzzle put on the board, in its own seed's letters,
 // unless -s names another seed or --new asks for a fresh one.
 void resume(Game& game, const CommandLine& line) {
-  if (line.has(kNewKey)) return;
+  if (line.has(kNewId)) return;
   KeptLookup kept = look_up_kept_game(game.puzzle);
   if (kept.state == KeptLookup::none) return;
   if (kept.state == KeptLookup::damaged) {
@@ -297,11 +297,11 @@ void run_play(const Program&, const CommandLine& line, Session& s) {
   int tty = open_controlling_terminal();
   if (tty < 0) console_abort(message::kNoTerminalToPlay, 2);
   static Game game;
-  bool cryptogram = line.has(kPuzzleKey);
+  bool cryptogram = line.has(kPuzzleId);
   if (!cryptogram) game.seed = puzzle_seed(line);
   if (s.input_stream.fd() != STDIN_FILENO) game.input = s.input_name;
   SolvingState& state = game.state;
-  state.show_clock = !line.has(kNoClockKey);
+  state.show_clock = !line.has(kNoClockId);
 
   if (!open_whole_screen(tty)) console_abort(message::kNoTerminalToPlay, 2);
   draw_reading_screen();  // a slow pipe may take a while

@@ -10,7 +10,7 @@
 #include "run/shared_options.hpp"
 #include "tangleword/batch_step.hpp"
 #include "tangleword/cryptogram.hpp"
-#include "tangleword/option_keys.hpp"
+#include "tangleword/option_ids.hpp"
 #include "tangleword/play.hpp"
 #include "tangleword/solve_mode.hpp"
 
@@ -33,29 +33,29 @@ const char* check_give(std::string_view value) {
 }
 
 constexpr Option kOptions[] = {
-    {kSeedKey, "seed", "N",
+    {kSeedId, "seed", "N",
      "seed the letters with the whole number N; without\n"
      "this option the clock does, and the seed is shown",
      RunKind::batch, check_seed},
-    {kAnswerKeyKey, "answer-key", "FILE", "also write the answer key into FILE", RunKind::batch,
+    {kAnswerKeyId, "answer-key", "FILE", "also write the answer key into FILE", RunKind::batch,
      check_file_name},
-    {kSheetKey, "sheet", nullptr,
+    {kSheetId, "sheet", nullptr,
      "write a puzzle sheet to solve with a pencil: the\n"
      "puzzle with writing lines, and the letter count"},
-    {kWidthKey, "width", "WIDTH", "the sheet's puzzle at most WIDTH columns wide\n(20 to 200, default 64)",
+    {kWidthId, "width", "WIDTH", "the sheet's puzzle at most WIDTH columns wide\n(20 to 200, default 64)",
      RunKind::batch, check_width},
-    {kGiveKey, "give", "N", "give N of the puzzle's letters away on the sheet", RunKind::batch, check_give},
-    {kPlayKey, "play", nullptr,
+    {kGiveId, "give", "N", "give N of the puzzle's letters away on the sheet", RunKind::batch, check_give},
+    {kPlayId, "play", nullptr,
      "solve the puzzle on the terminal; the text comes\n"
      "from INPUT or a file or pipe on standard input",
      RunKind::batch, nullptr, 1},
-    {kNoClockKey, "no-clock", nullptr, "--play: no clock on the screen or in the end line", RunKind::batch},
-    {kNewKey, "new", nullptr, "--play: a fresh game, not the one kept of this text", RunKind::batch},
-    {kPuzzleKey, "puzzle", nullptr,
+    {kNoClockId, "no-clock", nullptr, "--play: no clock on the screen or in the end line", RunKind::batch},
+    {kNewId, "new", nullptr, "--play: a fresh game, not the one kept of this text", RunKind::batch},
+    {kPuzzleId, "puzzle", nullptr,
      "--play: the text is a cryptogram already, played as\n"
      "it stands; the solver works out its answer",
      RunKind::batch},
-    {kSolveKey, "solve", nullptr,
+    {kSolveId, "solve", nullptr,
      "find the plain text of the cryptogram in INPUT\n"
      "from the text alone: the solution to OUTPUT,\n"
      "its key on standard error"},
@@ -69,25 +69,25 @@ constexpr Option kOptions[] = {
 
 // The solving screen has no output file, no printer and no sheet.
 constexpr Conflict kConflicts[] = {
-    {kPlayKey, kSheetKey},         {kPlayKey, kPrintOption.key},    {kPlayKey, kPrinterOption.key},
-    {kPlayKey, kAnswerKeyKey},     {kPlayKey, kUnixTextOption.key}, {kPlayKey, kWidthKey},
-    {kPlayKey, kGiveKey},
+    {kPlayId, kSheetId},         {kPlayId, kPrintOption.id},    {kPlayId, kPrinterOption.id},
+    {kPlayId, kAnswerKeyId},     {kPlayId, kUnixTextOption.id}, {kPlayId, kWidthId},
+    {kPlayId, kGiveId},
     // The solver takes its text and nothing else.
-    {kSolveKey, kSeedKey},         {kSolveKey, kAnswerKeyKey},      {kSolveKey, kSheetKey},
-    {kSolveKey, kWidthKey},        {kSolveKey, kGiveKey},           {kSolveKey, kPlayKey},
-    {kSolveKey, kPrintOption.key}, {kSolveKey, kPrinterOption.key}, {kSolveKey, kUnixTextOption.key},
-    {kSolveKey, kCodingPathOption.key},
+    {kSolveId, kSeedId},         {kSolveId, kAnswerKeyId},      {kSolveId, kSheetId},
+    {kSolveId, kWidthId},        {kSolveId, kGiveId},           {kSolveId, kPlayId},
+    {kSolveId, kPrintOption.id}, {kSolveId, kPrinterOption.id}, {kSolveId, kUnixTextOption.id},
+    {kSolveId, kCodingPathOption.id},
     // A cryptogram from elsewhere is played as it stands: no seed makes it.
-    {kPuzzleKey, kSeedKey},
+    {kPuzzleId, kSeedId},
 };
 
 // The sheet's and the game's own options mean nothing elsewhere.
 constexpr Need kNeeds[] = {
-    {kWidthKey, kSheetKey}, {kGiveKey, kSheetKey}, {kNoClockKey, kPlayKey}, {kNewKey, kPlayKey},
-    {kPuzzleKey, kPlayKey}};
+    {kWidthId, kSheetId}, {kGiveId, kSheetId}, {kNoClockId, kPlayId}, {kNewId, kPlayId},
+    {kPuzzleId, kPlayId}};
 constexpr const char* kOtherUsages[] = {"--play [-s N] [--no-clock] [--new] [INPUT]",
                                         "--play --puzzle [--no-clock] [--new] [INPUT]", "--solve [INPUT [OUTPUT]]"};
-constexpr Mode kModes[] = {{kPlayKey, nullptr, run_play}, {kSolveKey, message::kStdoutClosed, run_solve}};
+constexpr Mode kModes[] = {{kPlayId, nullptr, run_play}, {kSolveId, message::kStdoutClosed, run_solve}};
 
 }  // namespace
 

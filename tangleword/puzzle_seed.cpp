@@ -5,12 +5,12 @@
 
 #include "core/base/messages.hpp"
 #include "core/base/number.hpp"
-#include "tangleword/option_keys.hpp"
+#include "tangleword/option_ids.hpp"
 #include "terminal/console.hpp"
 
 PuzzleSeed puzzle_seed(const CommandLine& line) {
   PuzzleSeed seed;
-  if (std::optional<std::string> given = line.value(kSeedKey)) {
+  if (std::optional<std::string> given = line.value(kSeedId)) {
     parse_whole_number(*given, seed.value);  // the parse has checked it
     return seed;
   }

@@ -7,7 +7,7 @@
 #include "core/base/number.hpp"
 #include "core/puzzle/puzzle_letters.hpp"
 #include "core/puzzle/sheet.hpp"
-#include "tangleword/option_keys.hpp"
+#include "tangleword/option_ids.hpp"
 #include "tangleword/puzzle_text.hpp"
 
 namespace {
@@ -24,8 +24,8 @@ int given_number(const CommandLine& line, int key, int otherwise) {
 
 std::function<ResultWriter(Session& s)> sheet_result(const CommandLine& line, const LetterMap& letter_map,
                                                      const RandomGenerator& rng) {
-  int width = given_number(line, kWidthKey, kSheetWidthDefault);
-  int give = given_number(line, kGiveKey, 0);
+  int width = given_number(line, kWidthId, kSheetWidthDefault);
+  int give = given_number(line, kGiveId, 0);
   return [width, give, letter_map, rng](Session& s) {
     RandomGenerator draw = rng;  // each call draws as from right after the map
     std::string puzzle = read_puzzle_text(s, letter_map);

@@ -18,7 +18,7 @@ void run_solve(const Program&, const CommandLine&, Session& s) {
   Solution solution = solve_cryptogram(cipher);
   if (solution.letters == 0) fail_run(message::kNoLettersToSolve);
 
-  std::string solved = apply_key(cipher, solution.plain);
+  std::string solved = decipher(cipher, solution.plain);
   // A last line without its line end, shown on the terminal the key is shown
   // on, is not run into. Asked before the output is closed.
   bool run_into = !solved.empty() && !is_line_end(solved.back()) && isatty(s.output_stream.fd()) &&

@@ -19,8 +19,8 @@ constexpr int kLeastColumns = 40;
 
 // The keys besides letters, arrows and the editing pad: none a letter, none
 // a terminal or a shell takes (Ctrl-C, Ctrl-Z, Ctrl-\, Ctrl-S, Ctrl-Q).
-constexpr unsigned char kHintKey = '?';
-constexpr unsigned char kCheckKey = '!';
+constexpr unsigned char kHintKeystroke = '?';
+constexpr unsigned char kCheckKeystroke = '!';
 constexpr unsigned char kUndoKey = '<';
 constexpr unsigned char kClearKey = '#';
 

@@ -13,39 +13,39 @@ int byte_within_wait() {
   return peek_read_ahead() == 27 ? -1 : take_read_ahead();
 }
 
-ScreenKey kind(KeyKind k) { return {k, 0}; }
+Keystroke kind(KeystrokeKind k) { return {k, 0}; }
 
 // The final byte shared by ESC [ x and ESC O x: the arrows, Home and End.
-ScreenKey by_final(int b) {
+Keystroke by_final(int b) {
   switch (b) {
-    case 'A': return kind(KeyKind::up);
-    case 'B': return kind(KeyKind::down);
-    case 'C': return kind(KeyKind::right);
-    case 'D': return kind(KeyKind::left);
-    case 'H': return kind(KeyKind::home);
-    case 'F': return kind(KeyKind::end);
-    default: return kind(KeyKind::other);
+    case 'A': return kind(KeystrokeKind::up);
+    case 'B': return kind(KeystrokeKind::down);
+    case 'C': return kind(KeystrokeKind::right);
+    case 'D': return kind(KeystrokeKind::left);
+    case 'H': return kind(KeystrokeKind::home);
+    case 'F': return kind(KeystrokeKind::end);
+    default: return kind(KeystrokeKind::other);
   }
 }
 
 // ESC [ n ~: the keys of the editing pad, by n.
-ScreenKey by_number(int n) {
+Keystroke by_number(int n) {
   switch (n) {
     case 1:
-    case 7: return kind(KeyKind::home);
-    case 3: return kind(KeyKind::erase);  // Delete
+    case 7: return kind(KeystrokeKind::home);
+    case 3: return kind(KeystrokeKind::erase);  // Delete
     case 4:
-    case 8: return kind(KeyKind::end);
-    case 5: return kind(KeyKind::page_up);
-    case 6: return kind(KeyKind::page_down);
-    default: return kind(KeyKind::other);
+    case 8: return kind(KeystrokeKind::end);
+    case 5: return kind(KeystrokeKind::page_up);
+    case 6: return kind(KeystrokeKind::page_down);
+    default: return kind(KeystrokeKind::other);
   }
 }
 
 // ESC [ ... final: the parameters and intermediates, then the final byte.
 // Only the first parameter matters; a modifier after it (Ctrl, Shift) is
 // the same key.
-ScreenKey control_sequence() {
+Keystroke control_sequence() {
   int number = 0, b;
   bool first = true;
   while ((b = byte_within_wait()) >= 0 && (b < 0x40 || b > 0x7E)) {
@@ -53,35 +53,35 @@ ScreenKey control_sequence() {
     if (first && b >= '0' && b <= '9' && number < 100) number = number * 10 + (b - '0');
   }
   if (b == '~') return by_number(number);
-  if (b == 'Z') return kind(KeyKind::back_tab);
+  if (b == 'Z') return kind(KeystrokeKind::back_tab);
   return by_final(b);
 }
 
-ScreenKey after_escape() {
+Keystroke after_escape() {
   int next = byte_within_wait();
-  if (next < 0) return kind(KeyKind::escape);
+  if (next < 0) return kind(KeystrokeKind::escape);
   if (next == '[') return control_sequence();
-  if (next != 'O') return kind(KeyKind::other);  // Alt and a key
+  if (next != 'O') return kind(KeystrokeKind::other);  // Alt and a key
   return by_final(byte_within_wait());           // ESC O x: application mode
 }
 
-ScreenKey decode(unsigned char c) {
+Keystroke decode(unsigned char c) {
   switch (c) {
     case 27: return after_escape();
-    case '\t': return kind(KeyKind::tab);
+    case '\t': return kind(KeystrokeKind::tab);
     case 127:
-    case '\b': return kind(KeyKind::erase);
-    default: return {KeyKind::byte, c};
+    case '\b': return kind(KeystrokeKind::erase);
+    default: return {KeystrokeKind::byte, c};
   }
 }
 
 }  // namespace
 
-ScreenKey read_screen_key(int64_t deadline) {
+Keystroke read_keystroke(int64_t deadline) {
   for (;;) {
     if (int b = take_byte(false); b >= 0) return decode(static_cast<unsigned char>(b));
-    if (screen_needs_redraw()) return kind(KeyKind::changed);
+    if (screen_needs_redraw()) return kind(KeystrokeKind::changed);
     flush_output();
-    if (!sleep_for_input(deadline)) return kind(KeyKind::tick);
+    if (!sleep_for_input(deadline)) return kind(KeystrokeKind::tick);
   }
 }

@@ -5,7 +5,7 @@
 // wait long enough for a slow link.
 #include <cstdint>
 
-enum class KeyKind {
+enum class KeystrokeKind {
   byte,      // a byte that is no part of a sequence: a letter, '?', a control byte
   up, down, left, right,
   home, end, page_up, page_down,
@@ -17,9 +17,9 @@ enum class KeyKind {
   tick,      // no key: the deadline passed
 };
 
-struct ScreenKey {
-  KeyKind kind = KeyKind::other;
-  unsigned char byte = 0;  // for KeyKind::byte
+struct Keystroke {
+  KeystrokeKind kind = KeystrokeKind::other;
+  unsigned char byte = 0;  // for KeystrokeKind::byte
 };
 
 // How long the rest of a sequence may take to follow its Esc: a link that
@@ -29,4 +29,4 @@ constexpr int kEscapeWaitMs = 400;
 // Sleeps until a key comes, the screen must be drawn again or the deadline
 // (monotonic_ns; negative for none) passes; what is gathered is written
 // first. A recorded ending signal ends the run from here.
-ScreenKey read_screen_key(int64_t deadline = -1);
+Keystroke read_keystroke(int64_t deadline = -1);

@@ -11,7 +11,7 @@ namespace {
 TEST(CipherText, AKeyReplacesEveryLetterOfEitherCaseAndNothingElse) {
   std::array<char, 26> key;
   for (size_t i = 0; i < 26; ++i) key[i] = static_cast<char>('Z' - i);
-  EXPECT_EQ(apply_key("Abz, yes!\r\n[`{@", key), "ZYA, BVH!\r\n[`{@");
+  EXPECT_EQ(decipher("Abz, yes!\r\n[`{@", key), "ZYA, BVH!\r\n[`{@");
 }
 
 }  // namespace

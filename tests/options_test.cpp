@@ -8,9 +8,9 @@
 #include "core/base/number.hpp"
 #include "core/base/options.hpp"
 #include "run/shared_options.hpp"
-#include "tanglenote/option_keys.hpp"
+#include "tanglenote/option_ids.hpp"
 #include "tanglenote/program.hpp"
-#include "tangleword/option_keys.hpp"
+#include "tangleword/option_ids.hpp"
 #include "tangleword/program.hpp"
 
 namespace {
@@ -72,8 +72,8 @@ TEST(CommandLine, TanglenoteOptions) {
     CommandLine line = parse(kTanglenote, c.args);
     ASSERT_EQ(line.run, RunKind::batch) << line.error;
     SharedOptions shared = shared_options(line);
-    EXPECT_EQ(line.last_of({kEncodeKey, kDecodeKey}) == kDecodeKey, c.decode);
-    EXPECT_EQ(line.value(kKeyFileKey).value_or("(none)"), c.key_file ? c.key_file : "(none)");
+    EXPECT_EQ(line.last_of({kEncodeId, kDecodeId}) == kDecodeId, c.decode);
+    EXPECT_EQ(line.value(kKeyFileId).value_or("(none)"), c.key_file ? c.key_file : "(none)");
     EXPECT_EQ(shared.print, c.print);
     EXPECT_EQ(shared.queue.value_or("(none)"), c.queue ? c.queue : "(none)");
     EXPECT_EQ(shared.unix_text, c.unix_text);
@@ -93,15 +93,15 @@ TEST(CommandLine, TanglewordSeedIsAWholeNumberThatWraps) {
   for (const Case& c : cases) {
     CommandLine line = parse(kTangleword, c.args);
     ASSERT_EQ(line.run, RunKind::batch) << line.error;
-    ASSERT_TRUE(line.value(kSeedKey).has_value());
+    ASSERT_TRUE(line.value(kSeedId).has_value());
     int16_t seed = 0;
-    ASSERT_TRUE(parse_whole_number(*line.value(kSeedKey), seed));
+    ASSERT_TRUE(parse_whole_number(*line.value(kSeedId), seed));
     EXPECT_EQ(seed, c.seed) << ::testing::PrintToString(c.args);
   }
   CommandLine line = parse(kTangleword, {"-a", "key.txt", "-p", "in"});
   ASSERT_EQ(line.run, RunKind::batch);
-  EXPECT_FALSE(line.value(kSeedKey).has_value());
-  EXPECT_EQ(line.value(kAnswerKeyKey).value_or(""), "key.txt");
+  EXPECT_FALSE(line.value(kSeedId).has_value());
+  EXPECT_EQ(line.value(kAnswerKeyId).value_or(""), "key.txt");
   EXPECT_TRUE(shared_options(line).print);
   EXPECT_EQ(line.operands, (Operands{"in"}));
 }
@@ -214,12 +214,12 @@ TEST(CommandLine, ATableCanHoldLongOnlyHiddenAndConflictingOptions) {
 TEST(CommandLine, TheCodingPathIsForcedOnlyWhereTheMachineHasIt) {
   CommandLine line = parse(kTanglenote, {"--coding-path=plain", "in", "out"});
   EXPECT_EQ(line.run, RunKind::dialogue);
-  EXPECT_EQ(line.value(kCodingPathKey), "plain");
+  EXPECT_EQ(line.value(kCodingPathId), "plain");
   EXPECT_EQ(line.operands, (Operands{"in", "out"}));
   line = parse(kTangleword, {"-s", "7", "--coding-path", "plain"});
   EXPECT_EQ(line.run, RunKind::batch);
-  EXPECT_EQ(line.value(kCodingPathKey), "plain");
-  EXPECT_EQ(parse(kTanglenote, {}).value(kCodingPathKey), std::nullopt);
+  EXPECT_EQ(line.value(kCodingPathId), "plain");
+  EXPECT_EQ(parse(kTanglenote, {}).value(kCodingPathId), std::nullopt);
 
   line = parse(kTanglenote, {"--coding-path=fastest"});
   EXPECT_EQ(line.run, RunKind::usage_error);

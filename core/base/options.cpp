@@ -8,11 +8,11 @@
 
 namespace {
 
-bool has_letter(const Option& o) { return o.key < kLongOnly; }
+bool has_letter(const Option& o) { return o.id < kLongOnly; }
 
-const Option* find_key(const OptionTable& table, int key) {
+const Option* find_option(const OptionTable& table, int id) {
   for (const Option& o : table.options)
-    if (o.key == key) return &o;
+    if (o.id == id) return &o;
   return nullptr;
 }
 
@@ -22,8 +22,8 @@ std::string written(std::string_view arg) {
 }
 
 // The option as a message names it: its long form.
-std::string long_form(const OptionTable& table, int key) {
-  return std::string("--") + find_key(table, key)->name;
+std::string long_form(const OptionTable& table, int id) {
+  return std::string("--") + find_option(table, id)->name;
 }
 
 // What getopt refused (c is its '?' or ':'), from the argument it had just
@@ -43,7 +43,7 @@ std::string refusal(const OptionTable& table, int c, std::string_view arg) {
     return filled(ambiguous ? message::kOptionAmbiguous : message::kOptionNotKnown, {written(arg)});
   }
   // A known option is refused only when its long form was given a value.
-  if (find_key(table, optopt)) return filled(message::kTakesNoValue, {long_form(table, optopt)});
+  if (find_option(table, optopt)) return filled(message::kTakesNoValue, {long_form(table, optopt)});
   return filled(message::kInvalidOption, {letter});
 }
 
@@ -54,30 +54,30 @@ CommandLine usage_error(std::string message) {
   return line;
 }
 
-// The option given before key that it cannot go with, or 0.
-int conflicting(const OptionTable& table, const CommandLine& line, int key) {
+// The option given before id that it cannot go with, or 0.
+int conflicting(const OptionTable& table, const CommandLine& line, int id) {
   for (const Conflict& c : table.conflicts) {
-    if (c.first == key && line.has(c.second)) return c.second;
-    if (c.second == key && line.has(c.first)) return c.first;
+    if (c.first == id && line.has(c.second)) return c.second;
+    if (c.second == id && line.has(c.first)) return c.first;
   }
   return 0;
 }
 
 }  // namespace
 
-bool CommandLine::has(int key) const {
-  return std::any_of(given.begin(), given.end(), [key](const GivenOption& g) { return g.key == key; });
+bool CommandLine::has(int id) const {
+  return std::any_of(given.begin(), given.end(), [id](const GivenOption& g) { return g.id == id; });
 }
 
-std::optional<std::string> CommandLine::value(int key) const {
+std::optional<std::string> CommandLine::value(int id) const {
   for (auto g = given.rbegin(); g != given.rend(); ++g)
-    if (g->key == key) return g->value;
+    if (g->id == id) return g->value;
   return std::nullopt;
 }
 
-int CommandLine::last_of(std::initializer_list<int> keys) const {
+int CommandLine::last_of(std::initializer_list<int> ids) const {
   for (auto g = given.rbegin(); g != given.rend(); ++g)
-    if (std::find(keys.begin(), keys.end(), g->key) != keys.end()) return g->key;
+    if (std::find(ids.begin(), ids.end(), g->id) != ids.end()) return g->id;
   return 0;
 }
 
@@ -89,10 +89,10 @@ CommandLine parse_command_line(const OptionTable& table, int argc, char* const a
   std::vector<option> long_options;
   for (const Option& o : table.options) {
     if (has_letter(o)) {
-      short_options += static_cast<char>(o.key);
+      short_options += static_cast<char>(o.id);
       if (o.value) short_options += ':';
     }
-    long_options.push_back({o.name, o.value ? required_argument : no_argument, nullptr, o.key});
+    long_options.push_back({o.name, o.value ? required_argument : no_argument, nullptr, o.id});
   }
   long_options.push_back({nullptr, 0, nullptr, 0});
 
@@ -106,7 +106,7 @@ CommandLine parse_command_line(const OptionTable& table, int argc, char* const a
       int at = optind - 1;
       return usage_error(refusal(table, c, at >= 1 && at < argc ? args[static_cast<size_t>(at)] : ""));
     }
-    const Option& o = *find_key(table, c);
+    const Option& o = *find_option(table, c);
     std::string value = o.value ? optarg : "";
     if (o.check)
       if (const char* refused = o.check(value)) return usage_error(filled(refused, {value}));
@@ -125,7 +125,7 @@ CommandLine parse_command_line(const OptionTable& table, int argc, char* const a
       return usage_error(filled(message::kOptionNeeds, {long_form(table, n.option), long_form(table, n.needed)}));
   if (line.run == RunKind::batch) {
     size_t most = 2;
-    for (const GivenOption& g : line.given) most = std::min(most, find_key(table, g.key)->most_operands);
+    for (const GivenOption& g : line.given) most = std::min(most, find_option(table, g.id)->most_operands);
     if (line.operands.size() > most) return usage_error(filled(message::kExtraOperand, {line.operands[most]}));
   }
   return line;
@@ -147,7 +147,7 @@ std::string help_text(const ProgramId& id, const OptionTable& table) {
   constexpr size_t kHelpColumn = 26;
   for (const Option& o : table.options) {
     if (!o.help) continue;
-    std::string left = has_letter(o) ? std::string("  -") + static_cast<char>(o.key) + ", --" : "      --";
+    std::string left = has_letter(o) ? std::string("  -") + static_cast<char>(o.id) + ", --" : "      --";
     left += o.name;
     if (o.value) left += std::string("=") + o.value;
     left.resize(kHelpColumn - 1 > left.size() ? kHelpColumn - 1 : left.size(), ' ');

@@ -25,15 +25,15 @@ enum class RunKind {
   usage_error,  // what the command line asks cannot run
 };
 
-// The key of an option with a long form only: from here up, clear of every letter.
+// The id of an option with a long form only: from here up, clear of every letter.
 inline constexpr int kLongOnly = 256;
 
 // One option of a program. A program's table lists its own options and the
 // shared ones, in the order --help shows them; its steps read what was given
-// from the CommandLine by key. A new option is one more entry (and a
+// from the CommandLine by id. A new option is one more entry (and a
 // Conflict for options it cannot go with).
 struct Option {
-  int key;                           // the short letter, or kLongOnly + n for a long form alone
+  int id;                           // the short letter, or kLongOnly + n for a long form alone
   const char* name;                  // the long form, without "--"
   const char* value = nullptr;       // the value's name; nullptr when it takes none
   const char* help = nullptr;        // for --help, "\n" continuing it under itself; nullptr hides it
@@ -45,13 +45,13 @@ struct Option {
 
 // Two options that make no sense together: giving both is a usage error.
 struct Conflict {
-  int first;   // keys of the two options
+  int first;   // ids of the two options
   int second;
 };
 
 // An option that means something only beside another.
 struct Need {
-  int option;  // keys: this one is given only with
+  int option;  // ids: this one is given only with
   int needed;  // this one
 };
 
@@ -64,7 +64,7 @@ struct OptionTable {
 
 // An option as it was given, with its value (empty when it takes none).
 struct GivenOption {
-  int key;
+  int id;
   std::string value;
 };
 
@@ -75,11 +75,11 @@ struct CommandLine {
   std::vector<GivenOption> given;     // the options in the order given
 
   // The option was given.
-  bool has(int key) const;
+  bool has(int id) const;
   // The value it was last given.
-  std::optional<std::string> value(int key) const;
-  // Of the keys, the one given last; 0 when none was.
-  int last_of(std::initializer_list<int> keys) const;
+  std::optional<std::string> value(int id) const;
+  // Of the ids, the one given last; 0 when none was.
+  int last_of(std::initializer_list<int> ids) const;
 };
 
 // The first option asking for help or the version, or the first error,

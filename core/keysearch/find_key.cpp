@@ -68,7 +68,7 @@ int letter_index(unsigned char c) {
 }
 
 // The model of English the decodings are scored by, in natural logarithms.
-struct EnglishModel {
+struct CharacterModel {
   std::array<double, 128> character{};  // each printable character's log-probability
   // What two letters in a row add: log(P(pair) / (P(first) P(second))).
   std::array<std::array<double, 26>, 26> pair{};
@@ -82,7 +82,7 @@ struct EnglishModel {
   double english_spread = 0;
   double random_mean = 0;
 
-  EnglishModel() {
+  CharacterModel() {
     std::array<double, 128> share{};
     double letters = std::accumulate(std::begin(kLetterPercent), std::end(kLetterPercent), 0.0);
     for (int i = 0; i < 26; ++i) {
@@ -139,8 +139,8 @@ struct EnglishModel {
   }
 };
 
-const EnglishModel& english() {
-  static const EnglishModel model;
+const CharacterModel& english() {
+  static const CharacterModel model;
   return model;
 }
 
@@ -184,7 +184,7 @@ EncoderTables tables_of(int16_t key) {
 // The first round: the sample's single letters as a key's decode tables
 // turn them, with no decoding.
 double single_letter_score(const ParityCounts& counts, const EncoderTables& tables) {
-  const EnglishModel& model = english();
+  const CharacterModel& model = english();
   double sum = 0;
   for (const ParityCounts::Entry& e : counts.entries) {
     const CharTable& decode = e.odd ? tables.odd_decode : tables.even_decode;
@@ -235,7 +235,7 @@ struct PairTable {
 };
 
 double pair_score(std::string_view text, size_t characters) {
-  const EnglishModel& model = english();
+  const CharacterModel& model = english();
   static const PairTable table;
   double sum = 0;
   size_t before = 26;  // the letter before, or 26
@@ -324,7 +324,7 @@ KeySearch find_key(std::string_view sample, size_t wanted) {
   // sample. A large sample of anything else puts some decoding ahead by
   // many standard errors of the tiny differences between them.
   if (!ranked.empty()) {
-    const EnglishModel& model = english();
+    const CharacterModel& model = english();
     const double chance = kEnglishErrors * model.english_spread / std::sqrt(static_cast<double>(counts.characters));
     search.reads_as_english = ranked[0].score >= (model.english_mean + model.random_mean) / 2 - chance;
   }

@@ -12,4 +12,4 @@ inline int cipher_letter(char c) {
 }
 
 // Every letter of text replaced by plain[its index]; every other byte as it is.
-std::string apply_key(std::string_view text, const std::array<char, 26>& plain);
+std::string decipher(std::string_view text, const std::array<char, 26>& plain);

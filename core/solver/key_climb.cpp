@@ -25,7 +25,7 @@ KeyClimb::KeyClimb(const EnglishModel& model, const CipherWords& text) : model_(
   tried_.resize(words_.size());
 }
 
-double KeyClimb::begin(const Key& key) {
+double KeyClimb::start_at(const Key& key) {
   key_ = key;
   score_ = 0;
   for (size_t i = 0; i < words_.size(); ++i) {
@@ -71,7 +71,7 @@ double KeyClimb::swapped(int a, int b) {
   return tried_score_;
 }
 
-void KeyClimb::take() {
+void KeyClimb::keep_swap() {
   swap_letters(tried_a_, tried_b_);
   for (size_t i : touched_) now_[i] = tried_[i];
   score_ = tried_score_;
@@ -90,7 +90,7 @@ double KeyClimb::climb() {
       for (int b = a + 1; b < 26; ++b) {
         if (!present(a) && !present(b)) continue;
         if (swapped(a, b) > score_ + 1e-9) {
-          take();
+          keep_swap();
           better = true;
         }
       }

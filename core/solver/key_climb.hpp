@@ -16,14 +16,14 @@ class KeyClimb {
  public:
   KeyClimb(const EnglishModel& model, const CipherWords& text);
 
-  // Starts from key: its score.
-  double begin(const Key& key);
+  // Starts the climb at key, and gives its score.
+  double start_at(const Key& key);
 
   // The score were the plain letters of cipher letters a and b swapped.
   double swapped(int a, int b);
 
-  // Makes the swap last tried.
-  void take();
+  // Keeps the swap last tried.
+  void keep_swap();
 
   const Key& key() const { return key_; }
   uint64_t work() const { return work_; }  // words and pairs scored so far

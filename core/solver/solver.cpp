@@ -45,7 +45,7 @@ Solution solve_cryptogram(std::string_view text) {
   std::vector<Found> found;
   for (const Leaf& leaf : leaves) {
     Key key = complete_key(leaf.key, words);
-    climb.begin(key);
+    climb.start_at(key);
     found.push_back({climb.climb(), climb.key()});
   }
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.score > b.score; });
@@ -58,7 +58,7 @@ Solution solve_cryptogram(std::string_view text) {
     Key key = best.key;
     int swaps = 1 + std::max<int>(rng.random_between(3), 1);  // two to four
     for (int s = 0; s < swaps; ++s) std::swap(key[any_letter(rng)], key[any_letter(rng)]);
-    climb.begin(key);
+    climb.start_at(key);
     double score = climb.climb();
     found.push_back({score, climb.key()});
     if (score > best.score + 1e-9) best = {score, climb.key()};
@@ -71,7 +71,7 @@ Solution solve_cryptogram(std::string_view text) {
     if (changed > 0) margin = std::min(margin, (best.score - score) / (model.spread * std::sqrt(changed)));
   };
   for (const Found& f : found) against(f.score, changed_words(words, f.key, best.key));
-  climb.begin(best.key);
+  climb.start_at(best.key);
   for (int a = 0; a < 26; ++a)
     for (int b = a + 1; b < 26; ++b)
       if (climb.present(a) || climb.present(b)) {
