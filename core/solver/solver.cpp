@@ -16,8 +16,8 @@ namespace {
 
 constexpr int kKicks = 60;               // perturbations the climb tries from its best key
 constexpr uint64_t kKickWork = 2000000;  // words scored, after which a long text is kicked no more
-constexpr int16_t kKickSeed = 2026;
-constexpr double kEnglishSpreads = 3;    // word spreads a short English text may fall short by      // the kicks' draws: the same text always gets the same answer
+constexpr int16_t kKickSeed = 2026;        // the kicks' draws: the same text always gets the same answer
+constexpr double kEnglishSpreads = 3;    // word spreads a short English text may fall short by
 
 // A letter, 0 to 25, from the program's generator (its rare value below 1 taken as 1).
 size_t any_letter(RandomGenerator& rng) { return static_cast<size_t>(std::max<int>(rng.random_between(26), 1) - 1); }
