@@ -22,12 +22,12 @@ constexpr int kKey = -12345;
 
 // Common words in an order of their own: letters and pairs as prose has them.
 std::string make_prose() {
-  const char* words[] = {"the",   "of",    "and",  "to",     "in",    "a",     "is",    "that",  "for",
-                         "it",    "as",    "was",  "with",   "be",    "by",    "on",    "not",   "he",
-                         "this",  "are",   "or",   "his",    "from",  "at",    "which", "but",   "have",
-                         "an",    "had",   "they", "you",    "were",  "their", "one",   "all",   "we",
-                         "can",   "her",   "has",  "there",  "been",  "if",    "more",  "when",  "will",
-                         "would", "who",   "so",   "no",     "people", "water", "house", "little", "time",
+  const char* words[] = {"the",   "of",    "and",   "to",      "in",     "a",      "is",      "that",   "for",
+                         "it",    "as",    "was",   "with",    "be",     "by",     "on",      "not",    "he",
+                         "this",  "are",   "or",    "his",     "from",   "at",     "which",   "but",    "have",
+                         "an",    "had",   "they",  "you",     "were",   "their",  "one",     "all",    "we",
+                         "can",   "her",   "has",   "there",   "been",   "if",     "more",    "when",   "will",
+                         "would", "who",   "so",    "no",      "people", "water",  "house",   "little", "time",
                          "long",  "under", "river", "morning", "letter", "garden", "through", "between"};
   std::string text;
   uint32_t state = 2026;
@@ -48,9 +48,7 @@ std::string make_prose() {
   return text + "\r\n";
 }
 
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void write_file(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // Runs the program with standard output into out, on the first CPU alone
 // when one_cpu; its exit status.

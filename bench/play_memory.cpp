@@ -22,8 +22,8 @@ using Clock = std::chrono::steady_clock;
 
 // Words in lines of about 60 columns, or all on one line.
 std::string make_text(size_t size, bool one_line) {
-  const char* words[] = {"the", "quick", "brown", "fox", "jumps", "over", "a", "lazy", "dog", "while",
-                         "seven", "wizards", "quietly", "mend", "broken", "lanterns"};
+  const char* words[] = {"the", "quick", "brown", "fox",     "jumps",   "over", "a",      "lazy",
+                         "dog", "while", "seven", "wizards", "quietly", "mend", "broken", "lanterns"};
   std::string text;
   size_t column = 0, n = 0;
   while (text.size() < size) {

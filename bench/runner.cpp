@@ -51,7 +51,7 @@ struct Contender {
   std::string name;
   std::vector<std::string> argv;  // "OUT" stands for the output's name
   std::string stdin_path;
-  bool pipes = true;              // can write into a pipe
+  bool pipes = true;  // can write into a pipe
 };
 
 struct Timing {
@@ -303,7 +303,8 @@ void peak_memory(const Paths& p) {
     Timing t;
     run(all[i], To::file, p.out(), 0, t);
     const double ratio = static_cast<double>(t.peak_kib) * 1024 / static_cast<double>(kLongLine);
-    std::printf("%-17s %9ld KiB %6.2f  %s\n", all[i].name.c_str(), t.peak_kib, ratio, ratio < kMemoryAim ? "ok" : "OVER");
+    std::printf("%-17s %9ld KiB %6.2f  %s\n", all[i].name.c_str(), t.peak_kib, ratio,
+                ratio < kMemoryAim ? "ok" : "OVER");
   }
   unlink(line.c_str());
   unlink(p.out().c_str());

@@ -2,6 +2,7 @@
 // it), each cut at 40, 60, 100 and 200 letters and enciphered with a random
 // key: how often every letter comes back, how often a wrong solution is
 // claimed (status 0), and the wall time of whole runs, four at once.
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,7 +11,6 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <random>
@@ -127,9 +127,10 @@ int main(int argc, char** argv) {
     --running;
   }
 
-  std::printf("tangleword --solve, %zu passages written for it, each cut at the letters below;\n"
-              "%zu runs at once, wall time of each whole run\n\n",
-              passages.size(), kAtOnce);
+  std::printf(
+      "tangleword --solve, %zu passages written for it, each cut at the letters below;\n"
+      "%zu runs at once, wall time of each whole run\n\n",
+      passages.size(), kAtOnce);
   std::printf("| letters | exact | wrong with status 0 | status 0 | median s | max s |\n");
   std::printf("|---|---|---|---|---|---|\n");
   std::vector<double> all;

@@ -77,8 +77,7 @@ void wait_for(Session& s, std::string_view text) {
   auto end = Clock::now() + std::chrono::seconds(10);
   while (s.seen.find(text) == std::string::npos) {
     if (Clock::now() > end) {
-      std::fprintf(stderr, "the screen with \"%.*s\" did not come\n", static_cast<int>(text.size()),
-                   text.data());
+      std::fprintf(stderr, "the screen with \"%.*s\" did not come\n", static_cast<int>(text.size()), text.data());
       kill(s.pid, SIGKILL);
       std::exit(1);
     }
@@ -128,9 +127,8 @@ void finish(Session& s) {
 }
 
 enum Screen { kNotice, kStartPage, kDisplay, kSeedWait, kQuestion, kScreens };
-const char* const kScreenNames[kScreens] = {"notice page", "start page, before the key",
-                                            "random display", "seed wait (tangleword)",
-                                            "one-key question"};
+const char* const kScreenNames[kScreens] = {"notice page", "start page, before the key", "random display",
+                                            "seed wait (tangleword)", "one-key question"};
 
 // The opening screens, then the program's own way to its first one-key question.
 void run(const char* program, bool tangleword, Figure (&figures)[kScreens]) {
@@ -175,8 +173,7 @@ int main(int argc, char** argv) {
   Figure note[kScreens], word[kScreens];
   run(argv[1], false, note);
   run(argv[2], true, word);
-  std::printf("CPU time over %.0f s at each wait, as a share of one core (80 x 25 terminal)\n",
-              kMeasureSeconds);
+  std::printf("CPU time over %.0f s at each wait, as a share of one core (80 x 25 terminal)\n", kMeasureSeconds);
   std::printf("%-28s  %12s  %12s\n", "screen", "tanglenote", "tangleword");
   for (int i = 0; i < kScreens; ++i) {
     std::printf("%-28s", kScreenNames[i]);
@@ -184,6 +181,6 @@ int main(int argc, char** argv) {
     print_share(word[i]);
     std::printf("\n");
   }
-  std::printf("%-28s  %8.1f KiB/s %8.1f KiB/s\n", "sent during the display",
-              note[kDisplay].bytes_per_second / 1024, word[kDisplay].bytes_per_second / 1024);
+  std::printf("%-28s  %8.1f KiB/s %8.1f KiB/s\n", "sent during the display", note[kDisplay].bytes_per_second / 1024,
+              word[kDisplay].bytes_per_second / 1024);
 }

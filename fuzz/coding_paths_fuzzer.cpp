@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/puzzle/letter_map.hpp"
 #include "core/code/tables.hpp"
+#include "core/puzzle/letter_map.hpp"
 #include "fuzz/fuzz_support.hpp"
 
 namespace {
@@ -50,8 +50,7 @@ const std::vector<LineCode>& codes_for(uint8_t choice, int16_t key) {
 }
 
 // The code of the run, and its echo.
-std::string coded(const LineCode& code, std::string_view run, size_t& left_out, size_t& taken,
-                  std::string& echo) {
+std::string coded(const LineCode& code, std::string_view run, size_t& left_out, size_t& taken, std::string& echo) {
   std::unique_ptr<char[]> in(new char[run.size()]);
   std::copy(run.begin(), run.end(), in.get());
   const size_t room = coded_room(run.size(), run.size());

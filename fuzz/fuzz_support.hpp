@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/io/input_stream.hpp"
 #include "core/text/line_code.hpp"
 #include "core/text/line_reader.hpp"
 #include "tests/oracles/plain_code.hpp"
-#include "core/io/input_stream.hpp"
 #include "tests/oracles/text_model.hpp"
 
 // Where the fuzz bytes come from: a file opened the way the programs open
@@ -96,12 +96,12 @@ inline int16_t take_seed(const uint8_t*& data, size_t& size) {
   return seed;
 }
 
-#define FUZZ_ASSERT(condition)                                                    \
-  do {                                                                            \
-    if (!(condition)) {                                                           \
+#define FUZZ_ASSERT(condition)                                                              \
+  do {                                                                                      \
+    if (!(condition)) {                                                                     \
       std::fprintf(stderr, "%s:%d: property broken: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                               \
-    }                                                                             \
+      std::abort();                                                                         \
+    }                                                                                       \
   } while (0)
 
 // code with its pair table, kept for a few keys: building the table for every
@@ -133,8 +133,7 @@ inline std::vector<LineCode> on_vector_paths(const LineCode& code) {
 // one by one through expected (the plain rule for one stored line); then
 // again with nothing echoed, as batch mode reads.
 template <class Expected>
-void check_runs(const Source& source, std::string_view bytes, const LineCode& code,
-                Expected expected) {
+void check_runs(const Source& source, std::string_view bytes, const LineCode& code, Expected expected) {
   ModelText model = model_text(bytes);
   std::string want_out;
   size_t want_left_out = 0;

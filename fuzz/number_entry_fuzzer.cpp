@@ -33,8 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int16_t value = untouched;
   bool stored = parse_number(text, value);
   long expected = model(text);
-  bool ok = stored ? expected >= 0 && static_cast<uint16_t>(value) == expected
-                   : expected < 0 && value == untouched;
+  bool ok = stored ? expected >= 0 && static_cast<uint16_t>(value) == expected : expected < 0 && value == untouched;
   if (!ok) {
     std::fprintf(stderr, "stored %d value %d, model %ld\n", stored, value, expected);
     std::abort();

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/game/guess_board.hpp"
-#include "core/puzzle/letter_map.hpp"
 #include "core/game/saved_game.hpp"
+#include "core/puzzle/letter_map.hpp"
 
 namespace {
 

@@ -33,9 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The line loop's own paths, a byte at a time, with the pair table and on each
   // vector loop the machine has, code as the plain rule.
   LineCode code = make_line_code(letter_map);
-  auto plain = [&letter_map](const std::string& line) {
-    return plain_tangleword(letter_map, line + "\n\n");
-  };
+  auto plain = [&letter_map](const std::string& line) { return plain_tangleword(letter_map, line + "\n\n"); };
   check_runs(source, bytes, code, plain);
   check_runs(source, bytes, with_pairs(seed, code), plain);
   for (const LineCode& vector_code : on_vector_paths(code)) check_runs(source, bytes, vector_code, plain);

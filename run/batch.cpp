@@ -9,12 +9,12 @@
 #include <string>
 
 #include "core/base/messages.hpp"
-#include "core/io/output_stream.hpp"
-#include "core/io/input_stream.hpp"
 #include "core/io/descriptors.hpp"
-#include "terminal/console.hpp"
+#include "core/io/input_stream.hpp"
+#include "core/io/output_stream.hpp"
 #include "run/session.hpp"
 #include "run/shared_options.hpp"
+#include "terminal/console.hpp"
 
 namespace {
 
@@ -95,8 +95,7 @@ void open_batch_output(Session& s, bool to_stdout) {
 }  // namespace
 
 void open_batch_streams(Session& s, const std::string& queue, bool to_stdout, bool from_stdin,
-                        const std::optional<AnswerKey>& answer_key,
-                        const std::optional<KeyFile>& key_file,
+                        const std::optional<AnswerKey>& answer_key, const std::optional<KeyFile>& key_file,
                         const std::function<void()>& before_emptying) {
   if (s.output_to_file) {
     open_batch_output(s, to_stdout);
@@ -121,8 +120,7 @@ void open_batch_streams(Session& s, const std::string& queue, bool to_stdout, bo
         !key.open_file(name))
       fail_run(message::kCantOpenOutput, name, reason(key.error()));
     if (same_regular_file(key.fd(), s.input_stream.fd())) fail_run(message::kAnswerKeyIsInput);
-    if (s.output_to_file && same_regular_file(key.fd(), s.output_stream.fd()))
-      fail_run(message::kAnswerKeyIsOutput);
+    if (s.output_to_file && same_regular_file(key.fd(), s.output_stream.fd())) fail_run(message::kAnswerKeyIsOutput);
   }
   if (before_emptying) before_emptying();
   begin_output(s);
@@ -175,8 +173,7 @@ void run_batch(const Program& program, const CommandLine& line) {
   s.output_name = to_stdout ? message::kStandardOutput : operands[1];
   s.file_end_marker = !shared.unix_text;
   // Refused before a key is asked or a seed shown.
-  if (s.output_to_file && to_stdout && stdout_closed)
-    refuse(message::kStdoutClosed);
+  if (s.output_to_file && to_stdout && stdout_closed) refuse(message::kStdoutClosed);
   bool may_show = shared.unix_text && program.unix_text_is_printable;
   if (s.output_to_file && !may_show && is_terminal(to_stdout ? std::string() : s.output_name))
     refuse(message::kNeverToTerminal);
@@ -195,8 +192,7 @@ void run_batch(const Program& program, const CommandLine& line) {
   }
   if (shared.unix_text) use_unix_line_ends(coding.code);
   prepare_coding(coding.code, chosen_coding_path());
-  open_batch_streams(s, shared.queue.value_or(""), to_stdout, from_stdin, coding.answer_key,
-                     coding.key_file);
+  open_batch_streams(s, shared.queue.value_or(""), to_stdout, from_stdin, coding.answer_key, coding.key_file);
 
   LineRun text;
   while (read_file_text(s, text)) write_text(s, coding.code, text);

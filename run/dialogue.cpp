@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "core/base/messages.hpp"
-#include "terminal/console.hpp"
+#include "core/io/input_stream.hpp"
 #include "core/text/line_reader.hpp"
+#include "core/text/text_bytes.hpp"
 #include "run/pages.hpp"
 #include "run/session.hpp"
-#include "core/io/input_stream.hpp"
-#include "core/text/text_bytes.hpp"
+#include "terminal/console.hpp"
 
 namespace {
 
@@ -19,8 +19,7 @@ namespace {
 void check_input(const Session& s) {
   struct stat in_st, keys_st;
   if (fstat(s.input_stream.fd(), &in_st) != 0) return;
-  if ((fstat(STDIN_FILENO, &keys_st) == 0 && same_file(in_st, keys_st)) ||
-      is_keys_terminal(s.input_stream.fd()))
+  if ((fstat(STDIN_FILENO, &keys_st) == 0 && same_file(in_st, keys_st)) || is_keys_terminal(s.input_stream.fd()))
     fail_run(message::kInputIsKeyboard);
   check_not_output(s, s.input_stream.fd());
 }
@@ -32,7 +31,8 @@ void show_how_text_ends() {
     print_formatted(message::kTextEndsAtCtrlZ);
     return;
   }
-  std::string name = eof < 32 ? std::string("Ctrl-") + static_cast<char>(eof + 64) : std::string(1, static_cast<char>(eof));
+  std::string name =
+      eof < 32 ? std::string("Ctrl-") + static_cast<char>(eof + 64) : std::string(1, static_cast<char>(eof));
   print_formatted(message::kTextEndsAtEither, name);
 }
 
@@ -41,7 +41,7 @@ void read_name(std::string& name) {
 }
 
 void choose_streams(Session& s, const Program& program, std::string_view word,
-            const std::vector<std::string>& operands) {
+                    const std::vector<std::string>& operands) {
   if (operands.size() >= 2) {
     s.output_name = operands[1];
     s.output_to_file = true;
@@ -64,8 +64,7 @@ void choose_streams(Session& s, const Program& program, std::string_view word,
   if (!operands.empty()) {
     s.input_name = operands[0];
     s.input_from_file = true;
-  } else if (answer_is(ask("Do you want to enter text from a file (F) or the keyboard (K)? ", word),
-                       'F')) {
+  } else if (answer_is(ask("Do you want to enter text from a file (F) or the keyboard (K)? ", word), 'F')) {
     s.input_from_file = true;
     print_formatted("Enter the filename (including path, if needed)\n");
     print_formatted("of the input file.\n");

@@ -6,9 +6,9 @@
 #include <iterator>
 #include <string>
 
-#include "terminal/console.hpp"
 #include "core/base/idle_count.hpp"
 #include "core/base/versions.hpp"
+#include "terminal/console.hpp"
 
 namespace {
 
@@ -130,9 +130,9 @@ constexpr Cell kBlank{' ', 7};  // as clear_screen leaves a cell
 using Cells = Cell[kScreenRows][kScreenColumns];
 
 struct Display {
-  Cells under;         // the blank screen with the prompts where they stand now
-  Cells drawn;         // the display's characters; character 0 where none fell yet
-  Cells sent;          // what the terminal was last sent
+  Cells under;  // the blank screen with the prompts where they stand now
+  Cells drawn;  // the display's characters; character 0 where none fell yet
+  Cells sent;   // what the terminal was last sent
 };
 
 // The cells of the blank page with its prompts, for the screen's size now.
@@ -143,8 +143,7 @@ void lay_out(Cells& under) {
     Place at = place_of(p, rows, columns);
     if (at.row < 0 || at.row >= rows) continue;
     for (int i = 0; p.text[i] && at.column + i < kScreenColumns; ++i)
-      under[at.row][at.column + i] = {static_cast<unsigned char>(p.text[i]),
-                                      static_cast<unsigned char>(p.attribute)};
+      under[at.row][at.column + i] = {static_cast<unsigned char>(p.text[i]), static_cast<unsigned char>(p.attribute)};
   }
 }
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/text/line_code.hpp"
 #include "core/base/options.hpp"
 #include "core/base/random.hpp"
+#include "core/text/line_code.hpp"
 
 struct Session;
 
@@ -31,7 +31,7 @@ struct AnswerKey {
 // A file read for the key in batch mode: no output may be it, and when it
 // is also the input, the text starts right after the key's line.
 struct KeyFile {
-  dev_t device = 0;        // the file, by device and inode
+  dev_t device = 0;  // the file, by device and inode
   ino_t inode = 0;
   bool regular = false;    // a regular file: read ahead and set back
   off_t text_start = 0;    // regular: the offset right after the key's line
@@ -64,7 +64,7 @@ struct Program;
 // (INPUT or standard input) and, when it writes a result, the output
 // (OUTPUT or standard output, written where it stands); never the printer.
 struct Mode {
-  int option;                    // the option that asks for it
+  int option;                 // the option that asks for it
   const char* stdout_closed;  // its refusal of a closed standard output; none: it writes no result
   void (*run)(const Program& program, const CommandLine& line, Session& s);  // ends the process
 };

@@ -9,14 +9,14 @@
 #include <new>
 #include <vector>
 
-#include "terminal/console.hpp"
-#include "core/text/line_reader.hpp"
 #include "core/base/messages.hpp"
-#include "core/io/output_stream.hpp"
-#include "core/io/input_stream.hpp"
-#include "core/print/spooler.hpp"
 #include "core/io/descriptors.hpp"
+#include "core/io/input_stream.hpp"
+#include "core/io/output_stream.hpp"
+#include "core/print/spooler.hpp"
+#include "core/text/line_reader.hpp"
 #include "core/text/text_bytes.hpp"
+#include "terminal/console.hpp"
 
 namespace {
 
@@ -37,9 +37,7 @@ bool output_partial(const Session& s) {
 
 }  // namespace
 
-bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 void abandon(Session& s) {
   s.spooler.stop();
@@ -63,9 +61,7 @@ std::string abort_message(const Session& s, const RunFailure& failure) {
   return message;
 }
 
-void abort_run(const RunFailure& failure) {
-  console_abort(active ? abort_message(*active, failure) : failure.message);
-}
+void abort_run(const RunFailure& failure) { console_abort(active ? abort_message(*active, failure) : failure.message); }
 
 namespace {
 
@@ -84,8 +80,7 @@ namespace {
 }  // namespace
 
 void open_standard_streams() {
-  if (int error = open_missing_standard_streams())
-    fail_run(message::kCannotOpen, message::kNullDevice, reason(error));
+  if (int error = open_missing_standard_streams()) fail_run(message::kCannotOpen, message::kNullDevice, reason(error));
 }
 
 Session& start_session(LineReader::Echo echo) {
@@ -109,8 +104,8 @@ void check_write(const OutputStream& stream, std::string_view name) {
 
 bool same_regular_file(int a, int b) {
   struct stat a_st, b_st;
-  return fstat(a, &a_st) == 0 && fstat(b, &b_st) == 0 && S_ISREG(a_st.st_mode) &&
-         S_ISREG(b_st.st_mode) && same_file(a_st, b_st);
+  return fstat(a, &a_st) == 0 && fstat(b, &b_st) == 0 && S_ISREG(a_st.st_mode) && S_ISREG(b_st.st_mode) &&
+         same_file(a_st, b_st);
 }
 
 void open_output(Session& s) {
@@ -127,32 +122,27 @@ void open_printer(Session& s) {
   if (!known) fail_run(message::kPrinterNotReady, {}, s.spooler.complaint());
   if (!s.printer_stream.open_spool(spool_folder()))
     fail_run(message::kPrinterNotReady, {},
-         filled(message::kNamedReason,
-                {spool_folder(), std::strerror(s.printer_stream.error())}));
+             filled(message::kNamedReason, {spool_folder(), std::strerror(s.printer_stream.error())}));
 }
 
 void open_input(Session& s) {
-  if (!s.input_stream.open(s.input_name))
-    fail_run(message::kCannotOpen, s.input_name, reason(s.input_stream.error()));
+  if (!s.input_stream.open(s.input_name)) fail_run(message::kCannotOpen, s.input_name, reason(s.input_stream.error()));
 }
 
 void check_not_output(const Session& s, int fd) {
-  if (s.output_to_file && same_regular_file(fd, s.output_stream.fd()))
-    fail_run(message::kSameFile);
+  if (s.output_to_file && same_regular_file(fd, s.output_stream.fd())) fail_run(message::kSameFile);
 }
 
 void begin_output(Session& s) {
   console_check_signal();  // a run being ended empties nothing
   if (!s.output_to_file) return;
-  if (!s.output_stream.truncate())
-    fail_run(message::kCannotWrite, s.output_name, reason(s.output_stream.error()));
+  if (!s.output_stream.truncate()) fail_run(message::kCannotWrite, s.output_name, reason(s.output_stream.error()));
   s.output_begun = true;
 }
 
 bool read_file_text(Session& s, LineRun& text) {
   if (s.file_text.next(text)) return true;
-  if (s.input_stream.read_failed())
-    fail_run(message::kCannotRead, s.input_name, reason(s.input_stream.error()));
+  if (s.input_stream.read_failed()) fail_run(message::kCannotRead, s.input_name, reason(s.input_stream.error()));
   return false;
 }
 
@@ -242,8 +232,7 @@ void write_result(Session& s, std::string_view result) {
 }
 
 void print_end_notes(const Session& s) {
-  if (s.file_text.stopped_before_the_end())
-    print_note(message::kStoppedAtCtrlZ, s.input_name);
+  if (s.file_text.stopped_before_the_end()) print_note(message::kStoppedAtCtrlZ, s.input_name);
   if (s.left_out == 1)
     print_note(message::kOneLeftOut, s.coded_word);
   else if (s.left_out > 1)
@@ -272,4 +261,3 @@ void end_well(const Session& s) {
   print_end_notes(s);
   console_exit(0);
 }
-

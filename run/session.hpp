@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/io/input_stream.hpp"
+#include "core/io/output_stream.hpp"
+#include "core/print/spooler.hpp"
 #include "core/text/line_code.hpp"
 #include "core/text/line_reader.hpp"
-#include "core/io/output_stream.hpp"
-#include "core/io/input_stream.hpp"
-#include "core/print/spooler.hpp"
 
 struct Session {
   explicit Session(LineReader::Echo echo) : file_text(input_stream, std::move(echo), true) {}
@@ -27,19 +27,19 @@ struct Session {
   std::string output_name;         // as given or typed, any length
   std::string input_name;
   OutputStream output_stream;
-  OutputStream printer_stream;     // the spool file that holds the job until the end
-  std::string answer_name;         // batch mode: the answer key's file, when one is written
+  OutputStream printer_stream;  // the spool file that holds the job until the end
+  std::string answer_name;      // batch mode: the answer key's file, when one is written
   OutputStream answer_stream;
   Spooler spooler;
   InputStream input_stream;
-  LineReader file_text;            // the input file's lines, echoed as read in the dialogue
-  LineRules typed;                  // the typed line
-  std::vector<char> coded;         // the coded text, while both outputs take it in turns
-  std::vector<char> echoed;        // the echo of the input file's lines, as the coding gives it
-  bool output_begun = false;       // the output file was emptied for the text
-  bool output_whole = false;       // it holds the whole text and its end marker
-  bool any_line = false;           // a line was written: there is a job to print
-  size_t left_out = 0;             // bytes not written for want of a code
+  LineReader file_text;                     // the input file's lines, echoed as read in the dialogue
+  LineRules typed;                          // the typed line
+  std::vector<char> coded;                  // the coded text, while both outputs take it in turns
+  std::vector<char> echoed;                 // the echo of the input file's lines, as the coding gives it
+  bool output_begun = false;                // the output file was emptied for the text
+  bool output_whole = false;                // it holds the whole text and its end marker
+  bool any_line = false;                    // a line was written: there is a job to print
+  size_t left_out = 0;                      // bytes not written for want of a code
   std::string_view coded_word = "encoded";  // what the coding makes of the text, in the notes
 };
 
@@ -59,8 +59,7 @@ struct RunFailure {
 
 // Reports the failure: the message with name for its "%s", and why on a
 // line of its own when given. Thrown as a RunFailure.
-[[noreturn]] void fail_run(std::string_view format, std::string_view name = {},
-                       std::string_view why = {});
+[[noreturn]] void fail_run(std::string_view format, std::string_view name = {}, std::string_view why = {});
 // The message under which the run ends: the failure's, and what an output
 // file that was begun and is not whole is left with.
 std::string abort_message(const Session& s, const RunFailure& failure);

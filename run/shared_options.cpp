@@ -1,11 +1,9 @@
 #include "run/shared_options.hpp"
 
-#include "core/text/coding_path.hpp"
 #include "core/base/messages.hpp"
+#include "core/text/coding_path.hpp"
 
-const char* check_file_name(std::string_view value) {
-  return value.empty() ? message::kEmptyFileName : nullptr;
-}
+const char* check_file_name(std::string_view value) { return value.empty() ? message::kEmptyFileName : nullptr; }
 
 SharedOptions shared_options(const CommandLine& line) {
   SharedOptions options;

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "core/base/messages.hpp"
+#include "core/base/options.hpp"
+#include "core/io/output_stream.hpp"
 #include "run/batch.hpp"
 #include "run/dialogue.hpp"
 #include "run/session.hpp"
 #include "run/shared_options.hpp"
-#include "core/base/messages.hpp"
-#include "core/base/options.hpp"
-#include "core/io/output_stream.hpp"
 
 namespace {
 

@@ -110,7 +110,9 @@ int16_t typed_key(int tty, std::string_view prompt) {
   // A short text goes to a terminal whole.
   auto show = [tty](std::string_view text) { [[maybe_unused]] ssize_t n = ::write(tty, text.data(), text.size()); };
   for (;;) {
-    if (!read_hidden_line(tty, [&] { show(prompt); }, line)) fail_run(message::kKeysEnded);
+    if (!read_hidden_line(
+            tty, [&] { show(prompt); }, line))
+      fail_run(message::kKeysEnded);
     int16_t key = 0;
     if (parse_typed_number(line, key)) return key;
     show(std::string(message::kKeyIsWholeNumber) + "\n");

@@ -1,8 +1,8 @@
 #include "tanglenote/encoder.hpp"
 
 #include "core/base/messages.hpp"
-#include "core/code/tables.hpp"
 #include "core/base/versions.hpp"
+#include "core/code/tables.hpp"
 #include "run/dialogue.hpp"
 #include "terminal/console.hpp"
 
@@ -41,8 +41,7 @@ LineCoding encoder_dialogue(RandomGenerator& rng) {
   build_encoder_tables(rng, tables);
   bool decoding = answer_is(ask("Do you want to encode (E), or decode (D) a message? "), 'D');
   // A key mistyped unseen would make the encoded text undecodable.
-  if (!decoding && keys_from_terminal() && read_key(kConfirmPrompt) != key)
-    console_abort(message::kKeysDiffer);
+  if (!decoding && keys_from_terminal() && read_key(kConfirmPrompt) != key) console_abort(message::kKeysDiffer);
   LineCoding coding;
   coding.code = make_line_code(tables, decoding);
   coding.word = decoding ? "decoded" : "encoded";

@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <string>
 
+#include "core/base/messages.hpp"
+#include "core/io/input_stream.hpp"
+#include "core/io/output_stream.hpp"
 #include "core/keysearch/find_key.hpp"
 #include "core/text/line_code.hpp"
-#include "core/base/messages.hpp"
-#include "core/io/output_stream.hpp"
-#include "core/io/input_stream.hpp"
 #include "core/text/text_bytes.hpp"
 #include "run/session.hpp"
 #include "tanglenote/option_ids.hpp"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "core/keysearch/find_key.hpp"
 #include "core/base/messages.hpp"
 #include "core/base/versions.hpp"
+#include "core/keysearch/find_key.hpp"
 #include "run/shared_options.hpp"
 #include "tanglenote/batch_step.hpp"
 #include "tanglenote/encoder.hpp"
@@ -46,7 +46,7 @@ constexpr Option kOptions[] = {
 
 // A search for the key codes nothing and prints nothing.
 constexpr Conflict kConflicts[] = {
-    {kFindKeyId, kEncodeId}, {kFindKeyId, kDecodeId}, {kFindKeyId, kKeyFileId},
+    {kFindKeyId, kEncodeId},       {kFindKeyId, kDecodeId},         {kFindKeyId, kKeyFileId},
     {kFindKeyId, kPrintOption.id}, {kFindKeyId, kPrinterOption.id},
 };
 constexpr Need kNeeds[] = {{kCandidatesId, kFindKeyId}};

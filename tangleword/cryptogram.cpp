@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "core/puzzle/letter_map.hpp"
 #include "core/base/messages.hpp"
 #include "core/base/versions.hpp"
+#include "core/puzzle/letter_map.hpp"
 #include "terminal/console.hpp"
 
 int16_t show_banner_and_seed(RandomGenerator& rng) {

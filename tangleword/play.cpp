@@ -12,8 +12,8 @@
 #include "core/base/messages.hpp"
 #include "core/base/random.hpp"
 #include "core/game/guess_board.hpp"
-#include "core/puzzle/letter_map.hpp"
 #include "core/game/saved_game.hpp"
+#include "core/puzzle/letter_map.hpp"
 #include "core/solver/solver.hpp"
 #include "run/session.hpp"
 #include "tangleword/kept_games.hpp"
@@ -35,12 +35,12 @@ constexpr size_t kMostPlayedText = size_t{16} << 20;
 struct Game {
   SolvingState state;
   PuzzleSeed seed;
-  uint64_t puzzle = 0;      // the hash of the puzzle's identity: its kept file's name
-  std::string input;        // the input file as named, for the command that makes it again; empty for standard input
-  std::string note;         // told after the screen is left: a kept game passed over
-  int column_goal = -1;     // the column Up, Down and the page keys keep, from the first of them
-  bool seeded = true;       // the puzzle is made with seed, told at the end, a kept one resumed by it
-  bool on_screen = false;   // the screen is up: an end now keeps the game and tells how it stood
+  uint64_t puzzle = 0;     // the hash of the puzzle's identity: its kept file's name
+  std::string input;       // the input file as named, for the command that makes it again; empty for standard input
+  std::string note;        // told after the screen is left: a kept game passed over
+  int column_goal = -1;    // the column Up, Down and the page keys keep, from the first of them
+  bool seeded = true;      // the puzzle is made with seed, told at the end, a kept one resumed by it
+  bool on_screen = false;  // the screen is up: an end now keeps the game and tells how it stood
 };
 
 Game* current = nullptr;  // the game an ending signal leaves
@@ -63,13 +63,17 @@ bool take_keystroke(Game& game, const Keystroke& key) {
   if (state.ended || key.kind == KeystrokeKind::escape) return false;
   if (state.too_small) return true;  // nothing changes unseen
   state.said.clear();
-  bool vertical = key.kind == KeystrokeKind::up || key.kind == KeystrokeKind::down || key.kind == KeystrokeKind::page_up ||
-                  key.kind == KeystrokeKind::page_down;
+  bool vertical = key.kind == KeystrokeKind::up || key.kind == KeystrokeKind::down ||
+                  key.kind == KeystrokeKind::page_up || key.kind == KeystrokeKind::page_down;
   if (!vertical) game.column_goal = -1;
   long page = static_cast<long>(state.shown_rows);
   switch (key.kind) {
-    case KeystrokeKind::up: cursor_up(board, state.layout, kept_column(game)); break;
-    case KeystrokeKind::down: cursor_down(board, state.layout, kept_column(game)); break;
+    case KeystrokeKind::up:
+      cursor_up(board, state.layout, kept_column(game));
+      break;
+    case KeystrokeKind::down:
+      cursor_down(board, state.layout, kept_column(game));
+      break;
     case KeystrokeKind::page_up:  // the view goes with the cursor: its row stays where it stood
       cursor_rows(board, state.layout, -page, kept_column(game));
       state.top -= std::min(state.top, state.shown_rows);
@@ -78,17 +82,32 @@ bool take_keystroke(Game& game, const Keystroke& key) {
       cursor_rows(board, state.layout, page, kept_column(game));
       state.top += state.shown_rows;
       break;
-    case KeystrokeKind::home: cursor_row_start(board, state.layout); break;
-    case KeystrokeKind::end: cursor_row_end(board, state.layout); break;
-    case KeystrokeKind::right: cursor_next(board); break;
-    case KeystrokeKind::left: cursor_previous(board); break;
-    case KeystrokeKind::tab: cursor_next_open(board); break;
-    case KeystrokeKind::back_tab: cursor_previous_open(board); break;
-    case KeystrokeKind::erase: take_back_guess(board); break;
+    case KeystrokeKind::home:
+      cursor_row_start(board, state.layout);
+      break;
+    case KeystrokeKind::end:
+      cursor_row_end(board, state.layout);
+      break;
+    case KeystrokeKind::right:
+      cursor_next(board);
+      break;
+    case KeystrokeKind::left:
+      cursor_previous(board);
+      break;
+    case KeystrokeKind::tab:
+      cursor_next_open(board);
+      break;
+    case KeystrokeKind::back_tab:
+      cursor_previous_open(board);
+      break;
+    case KeystrokeKind::erase:
+      take_back_guess(board);
+      break;
     case KeystrokeKind::byte:
       take_typed_byte(game, key);
       break;
-    default: break;
+    default:
+      break;
   }
   if (is_solved(board)) {
     state.ended = true;

@@ -5,8 +5,8 @@
 
 #include "core/base/messages.hpp"
 #include "core/base/number.hpp"
-#include "core/puzzle/sheet.hpp"
 #include "core/base/versions.hpp"
+#include "core/puzzle/sheet.hpp"
 #include "run/shared_options.hpp"
 #include "tangleword/batch_step.hpp"
 #include "tangleword/cryptogram.hpp"
@@ -37,8 +37,7 @@ constexpr Option kOptions[] = {
      "seed the letters with the whole number N; without\n"
      "this option the clock does, and the seed is shown",
      RunKind::batch, check_seed},
-    {kAnswerKeyId, "answer-key", "FILE", "also write the answer key into FILE", RunKind::batch,
-     check_file_name},
+    {kAnswerKeyId, "answer-key", "FILE", "also write the answer key into FILE", RunKind::batch, check_file_name},
     {kSheetId, "sheet", nullptr,
      "write a puzzle sheet to solve with a pencil: the\n"
      "puzzle with writing lines, and the letter count"},
@@ -69,13 +68,23 @@ constexpr Option kOptions[] = {
 
 // The solving screen has no output file, no printer and no sheet.
 constexpr Conflict kConflicts[] = {
-    {kPlayId, kSheetId},         {kPlayId, kPrintOption.id},    {kPlayId, kPrinterOption.id},
-    {kPlayId, kAnswerKeyId},     {kPlayId, kUnixTextOption.id}, {kPlayId, kWidthId},
+    {kPlayId, kSheetId},
+    {kPlayId, kPrintOption.id},
+    {kPlayId, kPrinterOption.id},
+    {kPlayId, kAnswerKeyId},
+    {kPlayId, kUnixTextOption.id},
+    {kPlayId, kWidthId},
     {kPlayId, kGiveId},
     // The solver takes its text and nothing else.
-    {kSolveId, kSeedId},         {kSolveId, kAnswerKeyId},      {kSolveId, kSheetId},
-    {kSolveId, kWidthId},        {kSolveId, kGiveId},           {kSolveId, kPlayId},
-    {kSolveId, kPrintOption.id}, {kSolveId, kPrinterOption.id}, {kSolveId, kUnixTextOption.id},
+    {kSolveId, kSeedId},
+    {kSolveId, kAnswerKeyId},
+    {kSolveId, kSheetId},
+    {kSolveId, kWidthId},
+    {kSolveId, kGiveId},
+    {kSolveId, kPlayId},
+    {kSolveId, kPrintOption.id},
+    {kSolveId, kPrinterOption.id},
+    {kSolveId, kUnixTextOption.id},
     {kSolveId, kCodingPathOption.id},
     // A cryptogram from elsewhere is played as it stands: no seed makes it.
     {kPuzzleId, kSeedId},
@@ -83,8 +92,7 @@ constexpr Conflict kConflicts[] = {
 
 // The sheet's and the game's own options mean nothing elsewhere.
 constexpr Need kNeeds[] = {
-    {kWidthId, kSheetId}, {kGiveId, kSheetId}, {kNoClockId, kPlayId}, {kNewId, kPlayId},
-    {kPuzzleId, kPlayId}};
+    {kWidthId, kSheetId}, {kGiveId, kSheetId}, {kNoClockId, kPlayId}, {kNewId, kPlayId}, {kPuzzleId, kPlayId}};
 constexpr const char* kOtherUsages[] = {"--play [-s N] [--no-clock] [--new] [INPUT]",
                                         "--play --puzzle [--no-clock] [--new] [INPUT]", "--solve [INPUT [OUTPUT]]"};
 constexpr Mode kModes[] = {{kPlayId, nullptr, run_play}, {kSolveId, message::kStdoutClosed, run_solve}};

@@ -36,8 +36,7 @@ std::function<ResultWriter(Session& s)> sheet_result(const CommandLine& line, co
     }
     LetterTable given = draw_given_letters(draw, letter_map, counts, give);
     // Made a piece at a time as it is written: only the puzzle is held whole.
-    return ResultWriter([puzzle = std::move(puzzle), width, given](const auto& put) {
-      write_sheet(puzzle, width, given, put);
-    });
+    return ResultWriter(
+        [puzzle = std::move(puzzle), width, given](const auto& put) { write_sheet(puzzle, width, given, put); });
   };
 }

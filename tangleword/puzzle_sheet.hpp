@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "core/puzzle/letter_map.hpp"
 #include "core/base/options.hpp"
 #include "core/base/random.hpp"
+#include "core/puzzle/letter_map.hpp"
 #include "run/program.hpp"
 #include "run/session.hpp"
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "core/base/messages.hpp"
-#include "core/text/text_bytes.hpp"
 #include "core/solver/cipher_text.hpp"
 #include "core/solver/solver.hpp"
+#include "core/text/text_bytes.hpp"
 #include "terminal/console.hpp"
 #include "terminal/screen.hpp"
 
@@ -21,8 +21,8 @@ void run_solve(const Program&, const CommandLine&, Session& s) {
   std::string solved = decipher(cipher, solution.plain);
   // A last line without its line end, shown on the terminal the key is shown
   // on, is not run into. Asked before the output is closed.
-  bool run_into = !solved.empty() && !is_line_end(solved.back()) && isatty(s.output_stream.fd()) &&
-                  isatty(STDERR_FILENO);
+  bool run_into =
+      !solved.empty() && !is_line_end(solved.back()) && isatty(s.output_stream.fd()) && isatty(STDERR_FILENO);
   write_result(s, solved);
   finish_outputs(s);
 

@@ -11,21 +11,21 @@ namespace {
 
 // PC attributes: light grey on black, and the marks on it.
 constexpr int kPlain = 0x07;
-constexpr int kGuess = 0x0F;     // bright white: a guess
-constexpr int kNoGuess = 0x08;   // dark grey: the place of a guess still to come
+constexpr int kGuess = 0x0F;                // bright white: a guess
+constexpr int kNoGuess = 0x08;              // dark grey: the place of a guess still to come
 constexpr int kWrong = 0x0C | kUnderlined;  // bright red, underlined: a guess a check found wrong
-constexpr int kCursor = 0x70;    // black on light grey: the letter under the cursor
-constexpr int kSameLetter = 0x30;  // black on cyan: every other place of that letter
+constexpr int kCursor = 0x70;               // black on light grey: the letter under the cursor
+constexpr int kSameLetter = 0x30;           // black on cyan: every other place of that letter
 constexpr int kStatus = 0x70;
 
 // Where things go on a screen of this size.
 struct Frame {
   int rows = 0, columns = 0;
-  int cell = 3;         // the strip's cell width: a blank and the widest count, or the count alone
-  int per_row = 26;     // the strip's letters in each of its rows: 26, 13, 9 or 7
-  int strip_top = 0;    // the strip's first screen row; three rows for each row of letters
-  int pitch = 3;        // screen rows for each puzzle row: guesses, cipher letters, a blank
-  size_t shown = 1;     // puzzle rows that fit
+  int cell = 3;       // the strip's cell width: a blank and the widest count, or the count alone
+  int per_row = 26;   // the strip's letters in each of its rows: 26, 13, 9 or 7
+  int strip_top = 0;  // the strip's first screen row; three rows for each row of letters
+  int pitch = 3;      // screen rows for each puzzle row: guesses, cipher letters, a blank
+  size_t shown = 1;   // puzzle rows that fit
 };
 
 Frame frame_for(const SolvingState& state, int rows, int columns) {
@@ -138,9 +138,8 @@ struct HelpItem {
 };
 
 constexpr HelpItem kHelp[] = {
-    {"A-Z", "guess", false, 2},  {"Bksp", "take back", false, 0}, {"?", "hint", true, 3},
-    {"!", "check", true, 3},     {"<", "undo", false, 3},         {"#", "clear", false, 2},
-    {"Esc", "leave", false, 3},
+    {"A-Z", "guess", false, 2}, {"Bksp", "take back", false, 0}, {"?", "hint", true, 3},     {"!", "check", true, 3},
+    {"<", "undo", false, 3},    {"#", "clear", false, 2},        {"Esc", "leave", false, 3},
 };
 
 // The help line in one of its four widths: 0 names every key as "Key: word",

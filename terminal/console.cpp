@@ -15,9 +15,9 @@
 namespace {
 
 struct Ending {
-  void (*abort_hook)() = nullptr;  // run before every abnormal end
+  void (*abort_hook)() = nullptr;      // run before every abnormal end
   void (*signal_hook)(int) = nullptr;  // run first at an end by an ending signal
-  bool under_way = false;          // an abnormal end has begun: a signal now changes nothing
+  bool under_way = false;              // an abnormal end has begun: a signal now changes nothing
 };
 
 Ending ending;

@@ -3,9 +3,9 @@
 // does: batch mode, --help and every mode that edits no line at a terminal
 // neither load it nor the libraries it needs, which cost a tiny run about a
 // third of its start-up. Its declarations give the types; nothing here links it.
-#include <cstdio>
-
 #include <editline/readline.h>
+
+#include <cstdio>
 
 struct EditlineLibrary {
   decltype(&::readline) readline;

@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "terminal/console.hpp"
 #include "core/text/editing_keys.hpp"
+#include "terminal/console.hpp"
 #include "terminal/keyboard.hpp"
 #include "terminal/screen.hpp"
 #include "terminal/terminal.hpp"

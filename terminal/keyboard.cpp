@@ -13,23 +13,23 @@
 #include <cstring>
 #include <ctime>
 
-#include "terminal/console.hpp"
 #include "core/base/idle_count.hpp"
 #include "core/base/messages.hpp"
+#include "core/text/text_bytes.hpp"
+#include "terminal/console.hpp"
 #include "terminal/screen.hpp"
 #include "terminal/terminal.hpp"
-#include "core/text/text_bytes.hpp"
 #include "terminal/typed_echo.hpp"
 
 namespace {
 
 struct Keyboard {
-  int key_slot = 0;              // the polled key not yet read; 0 when empty, kNulKey for NUL
-  unsigned char in[4096];        // bytes read from the keys, not yet taken
+  int key_slot = 0;        // the polled key not yet read; 0 when empty, kNulKey for NUL
+  unsigned char in[4096];  // bytes read from the keys, not yet taken
   size_t in_pos = 0, in_len = 0;
-  bool in_eof = false;           // the keys have ended
-  bool skip_lf = false;          // a CR was taken: an LF right after it is the same Enter
-  int64_t poll_cost_ns = 0;      // one empty poll, timed at the first counted wait; 0 before
+  bool in_eof = false;       // the keys have ended
+  bool skip_lf = false;      // a CR was taken: an LF right after it is the same Enter
+  int64_t poll_cost_ns = 0;  // one empty poll, timed at the first counted wait; 0 before
 };
 
 Keyboard keyboard;
@@ -139,9 +139,7 @@ bool have_byte(bool wait) { return keyboard.in_pos < keyboard.in_len || fill_key
 
 int take_byte(bool wait) { return have_byte(wait) ? keyboard.in[keyboard.in_pos++] : -1; }
 
-int take_read_ahead() {
-  return keyboard.in_pos < keyboard.in_len ? keyboard.in[keyboard.in_pos++] : -1;
-}
+int take_read_ahead() { return keyboard.in_pos < keyboard.in_len ? keyboard.in[keyboard.in_pos++] : -1; }
 
 int peek_read_ahead() { return keyboard.in_pos < keyboard.in_len ? keyboard.in[keyboard.in_pos] : -1; }
 

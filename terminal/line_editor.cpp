@@ -1,6 +1,7 @@
 // read_line: the line editor on a terminal (Tab completes file names),
 // plain lines from a script.
 #include <fcntl.h>
+#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,25 +12,23 @@
 #include <cstring>
 #include <cwchar>
 
-#include <langinfo.h>
-
+#include "core/base/messages.hpp"
+#include "core/base/number.hpp"
+#include "core/text/text_bytes.hpp"
 #include "terminal/console.hpp"
 #include "terminal/editline_library.hpp"
 #include "terminal/keyboard.hpp"
-#include "core/base/messages.hpp"
-#include "core/base/number.hpp"
 #include "terminal/screen.hpp"
 #include "terminal/terminal.hpp"
-#include "core/text/text_bytes.hpp"
 
 namespace {
 
 struct LineEditor {
-  bool locale_known = false;    // its encoding is known, once per run
-  bool usable = false;          // it is UTF-8: the editor passes every byte typed
-  bool ready = false;           // initialised, once per run
-  bool settings_known = false;  // its terminal settings were taken this line
-  termios normal_line_mode{};   // line_mode outside the editor
+  bool locale_known = false;                 // its encoding is known, once per run
+  bool usable = false;                       // it is UTF-8: the editor passes every byte typed
+  bool ready = false;                        // initialised, once per run
+  bool settings_known = false;               // its terminal settings were taken this line
+  termios normal_line_mode{};                // line_mode outside the editor
   const EditlineLibrary* library = nullptr;  // loaded with the locale's check: null, none
 };
 
@@ -132,8 +131,8 @@ void start_editor() {
   // The editor takes its terminal's settings from its input stream.
   if (terminal.keys_fd != STDIN_FILENO) *e.rl_instream = fdopen(terminal.keys_fd, "r");
   *e.rl_attempted_completion_function = complete_name;
-  *e.rl_basic_word_break_characters = "";   // a name may hold blanks
-  *e.rl_completion_append_character = 0;  // a file name ends where it is completed
+  *e.rl_basic_word_break_characters = "";  // a name may hold blanks
+  *e.rl_completion_append_character = 0;   // a file name ends where it is completed
   int saved_errors = dup(STDERR_FILENO);
   int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (null >= 0) dup2(null, STDERR_FILENO);
@@ -239,7 +238,9 @@ int read_secret_number(std::string_view prompt, int16_t& value) {
   }
   // A mistyped key is never seen: what is not a number is asked again.
   for (;;) {
-    if (!read_hidden_line(terminal.keys_fd, [&] { print_formatted(prompt); }, line)) return -1;
+    if (!read_hidden_line(
+            terminal.keys_fd, [&] { print_formatted(prompt); }, line))
+      return -1;
     if (parse_typed_number(line, value)) return 1;
     print_formatted(message::kKeyIsWholeNumber);
     put_char('\n');

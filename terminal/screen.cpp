@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
-
 #include <string>
 
 #include "core/base/messages.hpp"
@@ -23,16 +22,16 @@
 namespace {
 
 struct Screen {
-  int rows = kScreenRows;        // the terminal's size, for clipping
+  int rows = kScreenRows;  // the terminal's size, for clipping
   int columns = kScreenColumns;
-  int attribute = -1;            // the attribute last sent; -1 when unknown
-  long long column = 0;          // teletype column, for line starts and wrapping; a line may be huge
-  std::string out;               // gathered output, written in one call
-  std::string utf8;              // echo: an incomplete UTF-8 sequence held back
-  size_t utf8_need = 0;          // bytes the held sequence still lacks
-  unsigned long long writes = 0; // calls that wrote to the console, echo included
-  std::string line_prefix;       // batch mode: begins every line, the program's name
-  bool whole = false;            // a screen of its own: the terminal's whole size, no scroll region
+  int attribute = -1;             // the attribute last sent; -1 when unknown
+  long long column = 0;           // teletype column, for line starts and wrapping; a line may be huge
+  std::string out;                // gathered output, written in one call
+  std::string utf8;               // echo: an incomplete UTF-8 sequence held back
+  size_t utf8_need = 0;           // bytes the held sequence still lacks
+  unsigned long long writes = 0;  // calls that wrote to the console, echo included
+  std::string line_prefix;        // batch mode: begins every line, the program's name
+  bool whole = false;             // a screen of its own: the terminal's whole size, no scroll region
 };
 
 Screen screen;
@@ -178,8 +177,8 @@ void plain_put(std::string_view text) {
   const char* cr = static_cast<const char*>(memrchr(text.data(), '\r', text.size()));
   const char* lf = static_cast<const char*>(memrchr(text.data(), '\n', text.size()));
   const char* last = cr == nullptr ? lf : lf == nullptr ? cr : std::max(cr, lf);
-  screen.column = last == nullptr ? screen.column + static_cast<long long>(text.size())
-                                  : text.data() + text.size() - last - 1;
+  screen.column =
+      last == nullptr ? screen.column + static_cast<long long>(text.size()) : text.data() + text.size() - last - 1;
   if (screen.out.size() + text.size() < kFlushSize)
     screen.out.append(text);
   else
@@ -192,13 +191,10 @@ long long screen_column() { return screen.column; }
 void assume_column(long long column) { screen.column = column; }
 unsigned long long screen_writes() { return screen.writes; }
 
-void screen_open_batch(std::string_view name) {
-  screen.line_prefix = std::string(name) + ": ";
-}
+void screen_open_batch(std::string_view name) { screen.line_prefix = std::string(name) + ": "; }
 
 void flush_output_and(std::string_view text) {
-  iovec parts[2] = {{screen.out.data(), screen.out.size()},
-                    {const_cast<char*>(text.data()), text.size()}};
+  iovec parts[2] = {{screen.out.data(), screen.out.size()}, {const_cast<char*>(text.data()), text.size()}};
   iovec* next = parts;
   int count = 2;
   while (count > 0) {
@@ -287,9 +283,8 @@ void print_note(std::string_view format, std::string_view text) {
   const long long width = screen_columns();
   // Columns, not bytes: a UTF-8 character's continuation bytes take none.
   auto columns = [](std::string_view word) {
-    return static_cast<long long>(std::count_if(word.begin(), word.end(), [](char c) {
-      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return static_cast<long long>(
+        std::count_if(word.begin(), word.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
   };
   for (size_t at = 0; at < note.size();) {
     size_t end = std::min(note.find_first_of(" \n", at), note.size());

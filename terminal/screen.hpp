@@ -6,14 +6,14 @@
 #include <initializer_list>
 #include <string_view>
 
-constexpr int kScreenRows = 25;     // the screen the pages are drawn for
+constexpr int kScreenRows = 25;  // the screen the pages are drawn for
 constexpr int kScreenColumns = 80;
 
 // Batch mode: every line of the console after "name: ".
 void screen_open_batch(std::string_view name);
 
-void put_char(int c);                       // LF goes out as a line end
-void put_text(std::string_view text);       // put_char for each byte
+void put_char(int c);                  // LF goes out as a line end
+void put_text(std::string_view text);  // put_char for each byte
 void print_formatted(std::string_view format, std::string_view text = {});
 // As print_formatted, for a note: on a terminal its lines wrap at word
 // boundaries within the terminal's width; elsewhere (a log) each stays one line.

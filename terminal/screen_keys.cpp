@@ -18,13 +18,20 @@ Keystroke kind(KeystrokeKind k) { return {k, 0}; }
 // The final byte shared by ESC [ x and ESC O x: the arrows, Home and End.
 Keystroke by_final(int b) {
   switch (b) {
-    case 'A': return kind(KeystrokeKind::up);
-    case 'B': return kind(KeystrokeKind::down);
-    case 'C': return kind(KeystrokeKind::right);
-    case 'D': return kind(KeystrokeKind::left);
-    case 'H': return kind(KeystrokeKind::home);
-    case 'F': return kind(KeystrokeKind::end);
-    default: return kind(KeystrokeKind::other);
+    case 'A':
+      return kind(KeystrokeKind::up);
+    case 'B':
+      return kind(KeystrokeKind::down);
+    case 'C':
+      return kind(KeystrokeKind::right);
+    case 'D':
+      return kind(KeystrokeKind::left);
+    case 'H':
+      return kind(KeystrokeKind::home);
+    case 'F':
+      return kind(KeystrokeKind::end);
+    default:
+      return kind(KeystrokeKind::other);
   }
 }
 
@@ -32,13 +39,19 @@ Keystroke by_final(int b) {
 Keystroke by_number(int n) {
   switch (n) {
     case 1:
-    case 7: return kind(KeystrokeKind::home);
-    case 3: return kind(KeystrokeKind::erase);  // Delete
+    case 7:
+      return kind(KeystrokeKind::home);
+    case 3:
+      return kind(KeystrokeKind::erase);  // Delete
     case 4:
-    case 8: return kind(KeystrokeKind::end);
-    case 5: return kind(KeystrokeKind::page_up);
-    case 6: return kind(KeystrokeKind::page_down);
-    default: return kind(KeystrokeKind::other);
+    case 8:
+      return kind(KeystrokeKind::end);
+    case 5:
+      return kind(KeystrokeKind::page_up);
+    case 6:
+      return kind(KeystrokeKind::page_down);
+    default:
+      return kind(KeystrokeKind::other);
   }
 }
 
@@ -62,16 +75,20 @@ Keystroke after_escape() {
   if (next < 0) return kind(KeystrokeKind::escape);
   if (next == '[') return control_sequence();
   if (next != 'O') return kind(KeystrokeKind::other);  // Alt and a key
-  return by_final(byte_within_wait());           // ESC O x: application mode
+  return by_final(byte_within_wait());                 // ESC O x: application mode
 }
 
 Keystroke decode(unsigned char c) {
   switch (c) {
-    case 27: return after_escape();
-    case '\t': return kind(KeystrokeKind::tab);
+    case 27:
+      return after_escape();
+    case '\t':
+      return kind(KeystrokeKind::tab);
     case 127:
-    case '\b': return kind(KeystrokeKind::erase);
-    default: return {KeystrokeKind::byte, c};
+    case '\b':
+      return kind(KeystrokeKind::erase);
+    default:
+      return {KeystrokeKind::byte, c};
   }
 }
 

@@ -6,15 +6,22 @@
 #include <cstdint>
 
 enum class KeystrokeKind {
-  byte,      // a byte that is no part of a sequence: a letter, '?', a control byte
-  up, down, left, right,
-  home, end, page_up, page_down,
-  tab, back_tab,
-  erase,     // Backspace or Delete
-  escape,    // Esc alone
-  other,     // a sequence of a key with no meaning here, read whole
-  changed,   // no key: the terminal was resized or resumed, the screen is drawn again
-  tick,      // no key: the deadline passed
+  byte,  // a byte that is no part of a sequence: a letter, '?', a control byte
+  up,
+  down,
+  left,
+  right,
+  home,
+  end,
+  page_up,
+  page_down,
+  tab,
+  back_tab,
+  erase,    // Backspace or Delete
+  escape,   // Esc alone
+  other,    // a sequence of a key with no meaning here, read whole
+  changed,  // no key: the terminal was resized or resumed, the screen is drawn again
+  tick,     // no key: the deadline passed
 };
 
 struct Keystroke {

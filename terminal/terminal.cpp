@@ -24,18 +24,18 @@ struct sigaction handed_on[NSIG];
 constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 // Crashes, and every other signal whose default ends the process: the
 // terminal is restored at once, in the handler.
-constexpr int kDeadlySignals[] = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL, SIGABRT, SIGSYS,
-                                  SIGTRAP, SIGXCPU, SIGVTALRM, SIGPROF, SIGUSR1,
-                                  SIGUSR2, SIGALRM, SIGIO,  SIGPWR, SIGSTKFLT};
+constexpr int kDeadlySignals[] = {SIGSEGV,   SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGSYS, SIGTRAP, SIGXCPU,
+                                  SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2, SIGALRM, SIGIO,  SIGPWR,  SIGSTKFLT};
 
 bool ignored_at_start(int sig) {
-  struct sigaction old{};
+  struct sigaction old {};
   sigaction(sig, nullptr, &old);
   return !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN;
 }
 
 struct sigaction install(int sig, void (*handler)(int), int flags) {
-  struct sigaction sa{}, old{};
+  struct sigaction sa {
+  }, old{};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = flags;
@@ -100,8 +100,7 @@ struct StopsBlocked {
 void take_terminal_again() {
   if (state.restored_for_good) return;
   if (state.keys_from_tty && state.mode != kOriginalMode) {
-    tcsetattr(state.keys_fd, TCSANOW,
-              state.mode == kRawMode ? &state.raw_mode : &state.line_mode);
+    tcsetattr(state.keys_fd, TCSANOW, state.mode == kRawMode ? &state.raw_mode : &state.line_mode);
   }
   if (state.hidden.fd >= 0) {
     // The stop may have come from outside, with the typed line still there.
@@ -190,7 +189,7 @@ void install_handlers() {
     if (!ignored_at_start(sig)) install(sig, on_ending_signal, 0);
   auto deadly = [](int sig) {
     if (ignored_at_start(sig)) return;
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_sigaction = on_deadly_signal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
@@ -307,12 +306,10 @@ void terminal_give_back() {
 
 void set_mode(KeyMode mode) {
   if (!state.keys_from_tty) return;
-  const termios* t = mode == kRawMode    ? &state.raw_mode
-                     : mode == kLineMode ? &state.line_mode
-                                         : &state.original;
+  const termios* t = mode == kRawMode ? &state.raw_mode : mode == kLineMode ? &state.line_mode : &state.original;
   state.mode = mode;
   if (mode == kLineMode) state.mid_line = 1;  // the terminal echoes what is typed
-  tcsetattr(state.keys_fd, TCSANOW, t);  // TCSANOW keeps type-ahead
+  tcsetattr(state.keys_fd, TCSANOW, t);       // TCSANOW keeps type-ahead
 }
 
 void set_line_mode(const termios& t) {

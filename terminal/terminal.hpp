@@ -1,15 +1,14 @@
 #pragma once
 // Terminal modes, signal handlers and restoring the terminal: the only
 // state a signal handler touches.
-#include <csignal>
-#include <ctime>
-
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 
 #include "core/text/editing_keys.hpp"
 
@@ -21,45 +20,45 @@ enum KeyMode : int { kOriginalMode = 0, kRawMode = 1, kLineMode = 2 };
 
 // A line typed without echo, on a terminal of its own or on standard input.
 struct HiddenEntry {
-  volatile sig_atomic_t fd = -1;       // the terminal the entry has; -1 when none
-  termios before{};                    // its settings at the entry's start, restored after it
-  termios hidden{};                    // the terminal's own editing, no echo
-  volatile sig_atomic_t restarted = 0; // a stop dropped what was typed: the entry starts again
+  volatile sig_atomic_t fd = -1;        // the terminal the entry has; -1 when none
+  termios before{};                     // its settings at the entry's start, restored after it
+  termios hidden{};                     // the terminal's own editing, no echo
+  volatile sig_atomic_t restarted = 0;  // a stop dropped what was typed: the entry starts again
 };
 
 struct Terminal {
-  int keys_fd = 0;               // where the keys come from: given at start, standard input by default
-  bool keys_from_tty = false;    // the keys come from a terminal: raw keys, escape sequences
-  bool screen_on_tty = false;    // stdout is a terminal: echo made safe to show
-  bool screen_addressed = false; // ...and TERM names a screen: control sequences allowed
-  bool hangup_ignored = false;   // SIGHUP was ignored at start (nohup): a hang-up ends the keys
-  bool pipe_ignored = false;     // SIGPIPE was ignored at start: a closed pipe is a failed write
-  termios original{};            // settings found at start, restored at every exit
-  termios raw_mode{};            // single keys: no echo, no line editing; Ctrl-C and Ctrl-\ still signal
-  termios line_mode{};           // read_line: the terminal's own editing and echo
-  int console_fd = 1;            // where the console goes: standard error in batch mode
-  int screen_fd = 1;             // where the screen's sequences go: stdout, or the terminal a
-                                 // screen of its own was taken on
-  int wake_fd = -1;              // read end of the pipe the handlers write to, so waits wake
-  int wake_write_fd = -1;        // its write end
-  timer_t interrupt_timer{};     // interrupts a call blocked after an ending signal came
-  bool interrupt_timer_made = false; // the interrupt timer exists
-  volatile sig_atomic_t mode = kOriginalMode;  // what to reapply on resume
-  volatile sig_atomic_t cursor_shaped = 0;     // show_cursor changed the shape
-  volatile sig_atomic_t scroll_limited = 0;    // a 25-row scroll region is set
-  volatile sig_atomic_t alternate_screen = 0;  // the alternate screen is shown: left for a stop
-                                               // and at every exit, shown again on resume
-  volatile sig_atomic_t resized = 1;           // the size must be queried again
-  volatile sig_atomic_t redraw_due = 0;        // resized or resumed: the page is drawn again
-  volatile sig_atomic_t colour_lost = 0;       // a resume reset the colours
-  volatile sig_atomic_t resumed = 0;           // a resume came: a line being edited is redrawn
-  volatile sig_atomic_t ending_signal = 0;     // the first signal that ends the run, not yet acted on
-  volatile sig_atomic_t restored_for_good = 0; // nothing sets raw mode again, not even a resume
-  volatile sig_atomic_t mid_line = 0;          // the console's cursor may stand past column 0
-  volatile sig_atomic_t discard_keys = 0;      // a screen of its own: keys still pending are
-                                               // dropped at every way out, none reach the shell
-  std::atomic<int64_t> stopped_ns{0};          // monotonic time spent stopped by a suspend
-  HiddenEntry hidden;                          // restored at every exit, set again on resume
+  int keys_fd = 0;                              // where the keys come from: given at start, standard input by default
+  bool keys_from_tty = false;                   // the keys come from a terminal: raw keys, escape sequences
+  bool screen_on_tty = false;                   // stdout is a terminal: echo made safe to show
+  bool screen_addressed = false;                // ...and TERM names a screen: control sequences allowed
+  bool hangup_ignored = false;                  // SIGHUP was ignored at start (nohup): a hang-up ends the keys
+  bool pipe_ignored = false;                    // SIGPIPE was ignored at start: a closed pipe is a failed write
+  termios original{};                           // settings found at start, restored at every exit
+  termios raw_mode{};                           // single keys: no echo, no line editing; Ctrl-C and Ctrl-\ still signal
+  termios line_mode{};                          // read_line: the terminal's own editing and echo
+  int console_fd = 1;                           // where the console goes: standard error in batch mode
+  int screen_fd = 1;                            // where the screen's sequences go: stdout, or the terminal a
+                                                // screen of its own was taken on
+  int wake_fd = -1;                             // read end of the pipe the handlers write to, so waits wake
+  int wake_write_fd = -1;                       // its write end
+  timer_t interrupt_timer{};                    // interrupts a call blocked after an ending signal came
+  bool interrupt_timer_made = false;            // the interrupt timer exists
+  volatile sig_atomic_t mode = kOriginalMode;   // what to reapply on resume
+  volatile sig_atomic_t cursor_shaped = 0;      // show_cursor changed the shape
+  volatile sig_atomic_t scroll_limited = 0;     // a 25-row scroll region is set
+  volatile sig_atomic_t alternate_screen = 0;   // the alternate screen is shown: left for a stop
+                                                // and at every exit, shown again on resume
+  volatile sig_atomic_t resized = 1;            // the size must be queried again
+  volatile sig_atomic_t redraw_due = 0;         // resized or resumed: the page is drawn again
+  volatile sig_atomic_t colour_lost = 0;        // a resume reset the colours
+  volatile sig_atomic_t resumed = 0;            // a resume came: a line being edited is redrawn
+  volatile sig_atomic_t ending_signal = 0;      // the first signal that ends the run, not yet acted on
+  volatile sig_atomic_t restored_for_good = 0;  // nothing sets raw mode again, not even a resume
+  volatile sig_atomic_t mid_line = 0;           // the console's cursor may stand past column 0
+  volatile sig_atomic_t discard_keys = 0;       // a screen of its own: keys still pending are
+                                                // dropped at every way out, none reach the shell
+  std::atomic<int64_t> stopped_ns{0};           // monotonic time spent stopped by a suspend
+  HiddenEntry hidden;                           // restored at every exit, set again on resume
 };
 static_assert(std::atomic<int64_t>::is_always_lock_free, "a handler adds to stopped_ns");
 
@@ -109,10 +108,10 @@ inline bool ending_signal_pending() { return terminal.ending_signal != 0; }
 
 // The flags the handlers raise, each taken (read and cleared) by the code
 // that acts on it: true when it was raised.
-bool take_resized();        // the size must be queried again
-bool take_redraw_due();     // the page must be drawn again
-bool take_colour_lost();    // the colours last sent are unknown
-bool take_resumed();        // a line being edited must be redrawn
+bool take_resized();          // the size must be queried again
+bool take_redraw_due();       // the page must be drawn again
+bool take_colour_lost();      // the colours last sent are unknown
+bool take_resumed();          // a line being edited must be redrawn
 bool take_entry_restarted();  // the hidden entry starts again
 // What the output did, for the restoring: a 25-row scroll region is set or
 // not, the cursor's shape was changed, the console's cursor stands past

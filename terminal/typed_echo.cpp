@@ -1,22 +1,22 @@
 #include "terminal/typed_echo.hpp"
 
-#include "terminal/console.hpp"
-#include "core/text/editing_keys.hpp"
-#include "terminal/screen.hpp"
-#include "terminal/terminal.hpp"
-#include "core/text/text_bytes.hpp"
-
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "core/text/editing_keys.hpp"
+#include "core/text/text_bytes.hpp"
+#include "terminal/console.hpp"
+#include "terminal/screen.hpp"
+#include "terminal/terminal.hpp"
+
 namespace {
 
 struct TypedEcho {
-  std::string bytes;                // stored so far on this row, as the line reader keeps them
-  std::vector<long long> columns;   // the columns each byte's echo took
-  unsigned long long writes = 0;    // the console's writes after the last echo: another ends the row
-  size_t backspaces_owed = 0;       // the rest of an erase, for the line reader
+  std::string bytes;               // stored so far on this row, as the line reader keeps them
+  std::vector<long long> columns;  // the columns each byte's echo took
+  unsigned long long writes = 0;   // the console's writes after the last echo: another ends the row
+  size_t backspaces_owed = 0;      // the rest of an erase, for the line reader
 };
 
 TypedEcho typed_echo;

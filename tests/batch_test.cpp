@@ -32,8 +32,7 @@ const Flavour kTangleword = {"tangleword", TANGLEWORD_PATH, {"--seed=1234"}, "ab
 void PrintTo(const Flavour& f, std::ostream* os) { *os << f.name; }
 std::string flavour_name(const ::testing::TestParamInfo<Flavour>& info) { return info.param.name; }
 
-const std::string kText =
-    "Dear diary,\r\nToday was fine: 3 cups of tea & 1 walk.\r\n\r\nTHE END?\r\n";
+const std::string kText = "Dear diary,\r\nToday was fine: 3 cups of tea & 1 walk.\r\n\r\nTHE END?\r\n";
 
 Args operator+(Args a, const Args& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -55,8 +54,7 @@ class BatchRuns : public ::testing::Test {
   }
   // Never a controlling terminal: a missing key option must not ask the
   // terminal the tests run in.
-  RunResult run(Args args, const std::string& input = {}, Stdout out = Stdout::apart,
-                const std::string& path = {}) {
+  RunResult run(Args args, const std::string& input = {}, Stdout out = Stdout::apart, const std::string& path = {}) {
     RunOptions options{std::move(args), input, dir.path(), path};
     options.stdout_is = out;
     options.no_terminal = true;
@@ -65,8 +63,7 @@ class BatchRuns : public ::testing::Test {
   RunResult coded(Args args, const std::string& input = {}) { return run(flavour.code + args, input); }
   // What the dialogue writes into a file for kText, with the same key or seed.
   std::string dialogue_result() {
-    RunResult r =
-        run_program(flavour.path, {{"in.txt", "dialogue.out"}, flavour.dialogue_keys, dir.path(), {}});
+    RunResult r = run_program(flavour.path, {{"in.txt", "dialogue.out"}, flavour.dialogue_keys, dir.path(), {}});
     EXPECT_EQ(r.status, 0) << r.console;
     return dir.read("dialogue.out");
   }
@@ -134,8 +131,7 @@ TEST_P(Batch, TheInputsLineRulesAndNotesAsInTheDialogue) {
   EXPECT_EQ(r.status, 0) << r.console;
   EXPECT_TRUE(appear_in_order(
       r.console, {name + ": Note: the text of notes.txt ended at a Ctrl-Z byte; what follows it was not read.\n"}));
-  EXPECT_EQ(r.console.find(name + ": Note: 1 character was left out") != std::string::npos,
-            name == "tanglenote");
+  EXPECT_EQ(r.console.find(name + ": Note: 1 character was left out") != std::string::npos, name == "tanglenote");
   EXPECT_EQ(r.output.find("Note"), std::string::npos);
   RunResult piped = coded({}, dir.read("notes.txt"));
   EXPECT_EQ(piped.output, r.output);
@@ -155,23 +151,28 @@ TEST_P(Batch, UnixTextHasLfLineEndsAndNoCtrlZ) {
 TEST_P(Batch, ThePrinterAloneOrBesideTheOutput) {
   std::string expected = dialogue_result();
   std::string body = expected.substr(0, expected.size() - 1);
-  std::string path = dir.printer_path("echo \"$@\" >> \"$(dirname \"$0\")/../arguments\"; "
-                                      "cat >> \"$(dirname \"$0\")/../printed\"");
+  std::string path = dir.printer_path(
+      "echo \"$@\" >> \"$(dirname \"$0\")/../arguments\"; "
+      "cat >> \"$(dirname \"$0\")/../printed\"");
   struct Case {
     Args args;
-    std::string output;       // standard output
-    const char* file;         // a file written, or nullptr
+    std::string output;  // standard output
+    const char* file;    // a file written, or nullptr
     std::string file_bytes;
     std::string printed;
-    const char* arguments;    // what lpr was given
+    const char* arguments;  // what lpr was given
   };
   const Case cases[] = {
       {{"-p", "in.txt"}, "", nullptr, "", body + "\f", ""},
       {{"--print", "in.txt", "-"}, expected, nullptr, "", body + "\f", ""},
       {{"-p", "in.txt", "both"}, "", "both", expected, body + "\f", ""},
       {{"-P", "lab", "in.txt"}, "", nullptr, "", body + "\f", "-P lab"},
-      {{"--printer=lab 2", "-u", "in.txt", "file"}, "", "file", unix_text(expected),
-       unix_text(body) + "\f", "-P lab 2"},
+      {{"--printer=lab 2", "-u", "in.txt", "file"},
+       "",
+       "file",
+       unix_text(expected),
+       unix_text(body) + "\f",
+       "-P lab 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -196,8 +197,8 @@ TEST_P(Batch, ThePrinterAloneOrBesideTheOutput) {
 
   r = run(flavour.code + Args{"-p", "in.txt"}, {}, Stdout::apart, (dir / "empty-bin").string());
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.console, std::string(flavour.name) + ": Printer is not ready!!  Program aborted.\n" +
-                           flavour.name + ": (lpr, lp: No such file or directory)\n");
+  EXPECT_EQ(r.console, std::string(flavour.name) + ": Printer is not ready!!  Program aborted.\n" + flavour.name +
+                           ": (lpr, lp: No such file or directory)\n");
 }
 
 // The queue is asked for with a time limit: a scheduler that does not answer
@@ -237,9 +238,10 @@ TEST_P(Batch, AQueueThatIsSlowToAnswerIsNoAnswer) {
 // a job that was printed is no failure.
 TEST_P(Batch, APrintedJobSucceedsWhereTheCallerIgnoresItsChildren) {
   std::string expected = dialogue_result();
-  RunOptions options{Args{"-c", "trap '' CHLD; exec \"$0\" \"$@\"", flavour.path} + flavour.code +
-                         Args{"-p", "in.txt"},
-                     {}, dir.path(), dir.printer_path()};
+  RunOptions options{Args{"-c", "trap '' CHLD; exec \"$0\" \"$@\"", flavour.path} + flavour.code + Args{"-p", "in.txt"},
+                     {},
+                     dir.path(),
+                     dir.printer_path()};
   options.no_terminal = true;
   RunResult r = run_program("/bin/bash", options);
   EXPECT_EQ(r.status, 0) << r.console;
@@ -282,19 +284,29 @@ TEST_P(Batch, NamesInMessagesAreShownSafely) {
     std::string shown;
   };
   const Case cases[] = {
-      {"a\x1b]0;owned\x07" "b", "a^[]0;owned^Gb"},
-      {"csi\xc2\x9b" "2J", "csi\\xc2\\x9b2J"},
-      {"csi\x9b" "2J\xff", "csi\\x9b2J\\xff"},
+      {"a\x1b]0;owned\x07"
+       "b",
+       "a^[]0;owned^Gb"},
+      {"csi\xc2\x9b"
+       "2J",
+       "csi\\xc2\\x9b2J"},
+      {"csi\x9b"
+       "2J\xff",
+       "csi\\x9b2J\\xff"},
       {"caf\xc3\xa9", "caf\xc3\xa9"},
       // A right-to-left override would show "txt.exe" as "exe.txt".
-      {"txt.\xe2\x80\xae" "exe", "txt.\\xe2\\x80\\xaeexe"},
-      {"\xe2\x81\xa7" "isolated\xe2\x81\xa9", "\\xe2\\x81\\xa7isolated\\xe2\\x81\\xa9"},
+      {"txt.\xe2\x80\xae"
+       "exe",
+       "txt.\\xe2\\x80\\xaeexe"},
+      {"\xe2\x81\xa7"
+       "isolated\xe2\x81\xa9",
+       "\\xe2\\x81\\xa7isolated\\xe2\\x81\\xa9"},
   };
   for (const Case& c : cases) {
     RunResult r = coded({c.name, "out"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.console, std::string(flavour.name) + ": Cannot open " + c.shown +
-                             "!!  Program aborted.\n" + flavour.name + ": (No such file or directory)\n");
+    EXPECT_EQ(r.console, std::string(flavour.name) + ": Cannot open " + c.shown + "!!  Program aborted.\n" +
+                             flavour.name + ": (No such file or directory)\n");
   }
   RunResult r = run({"--\x1b[2Jx"});
   EXPECT_EQ(r.status, 2);
@@ -334,8 +346,8 @@ TEST_P(Batch, ASpoolFileThatCannotBeMadeNamesItsFolder) {
   RunResult r = run_program(flavour.path, options);
   std::string name = flavour.name;
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.console, name + ": Printer is not ready!!  Program aborted.\n" + name + ": (" +
-                           (dir / "none").string() + ": No such file or directory)\n");
+  EXPECT_EQ(r.console, name + ": Printer is not ready!!  Program aborted.\n" + name + ": (" + (dir / "none").string() +
+                           ": No such file or directory)\n");
 }
 
 TEST_P(Batch, FailuresWhileRunningGiveStatusOne) {
@@ -347,8 +359,7 @@ TEST_P(Batch, FailuresWhileRunningGiveStatusOne) {
     std::vector<std::string> lines;  // of the message, each after the program's name
   };
   const Case cases[] = {
-      {{"missing.txt", "out"},
-       {"Cannot open missing.txt!!  Program aborted.", "(No such file or directory)"}},
+      {{"missing.txt", "out"}, {"Cannot open missing.txt!!  Program aborted.", "(No such file or directory)"}},
       {{"folder", "out"}, {"Cannot open folder!!  Program aborted.", "(Is a directory)"}},
       {{"in.txt", "no/such/dir/out"},
        {"Can't open no/such/dir/out!!  Program aborted.", "(No such file or directory)"}},
@@ -385,8 +396,7 @@ TEST_P(Batch, AClosedPipeEndsTheRunQuietly) {
   dir.write("big.txt", big);
   std::string name = flavour.name;
   const std::string failed = name + ": Cannot write to standard output!!  Program aborted.\n" + name +
-                             ": (Broken pipe)\n" + name +
-                             ": standard output holds only the text before the failure.\n";
+                             ": (Broken pipe)\n" + name + ": standard output holds only the text before the failure.\n";
   struct Case {
     const char* script;  // "$0" "$@" runs the program with the options for 1234
     std::string out;     // what the script writes on standard output
@@ -396,8 +406,7 @@ TEST_P(Batch, AClosedPipeEndsTheRunQuietly) {
       {"\"$0\" \"$@\" big.txt | head -c1 > /dev/null; echo \"${PIPESTATUS[0]}\"", "141\n", ""},
       {"\"$0\" \"$@\" big.txt - | true; echo \"${PIPESTATUS[0]}\"", "141\n", ""},
       {"\"$0\" \"$@\" -u big.txt /dev/stdout | head -c0; echo \"${PIPESTATUS[0]}\"", "141\n", ""},
-      {"trap '' PIPE; \"$0\" \"$@\" big.txt | head -c1 > /dev/null; echo \"${PIPESTATUS[0]}\"", "1\n",
-       failed},
+      {"trap '' PIPE; \"$0\" \"$@\" big.txt | head -c1 > /dev/null; echo \"${PIPESTATUS[0]}\"", "1\n", failed},
   };
   for (const Case& c : cases) {
     RunOptions options{Args{"-c", c.script, flavour.path} + flavour.code, {}, dir.path(), {}};
@@ -467,22 +476,19 @@ TEST_P(Batch, HelpAndVersion) {
   for (const Args& args : {Args{"--help"}, Args{"-h"}, Args{"-u", "--help", "-x"}}) {
     RunResult r = run(args);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.output.rfind("Usage: " + std::string(flavour.name) +
-                                 " [OPTION]... [INPUT [OUTPUT]]\n", 0),
-              0u);
+    EXPECT_EQ(r.output.rfind("Usage: " + std::string(flavour.name) + " [OPTION]... [INPUT [OUTPUT]]\n", 0), 0u);
     EXPECT_EQ(r.console, "");
   }
   for (const Args& args : {Args{"--version"}, Args{"-V"}}) {
     RunResult r = run(args);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.output, std::string(flavour.name) +
-                            (flavour.name == std::string("tanglenote") ? " 1.0\n" : " 1.1\n"));
+    EXPECT_EQ(r.output, std::string(flavour.name) + (flavour.name == std::string("tanglenote") ? " 1.0\n" : " 1.1\n"));
   }
   // What the key protects, said where a user looks first.
   if (flavour.name == std::string("tanglenote")) {
     RunResult help = run({"--help"});
-    EXPECT_TRUE(appear_in_order(help.output, {"at most 65,536", "try every key in well under a second",
-                                              "casual reader", "real encryption tool"}))
+    EXPECT_TRUE(appear_in_order(help.output, {"at most 65,536", "try every key in well under a second", "casual reader",
+                                              "real encryption tool"}))
         << help.output;
   }
   RunResult r = run({"--help"}, {}, Stdout::closed);
@@ -490,8 +496,7 @@ TEST_P(Batch, HelpAndVersion) {
   EXPECT_EQ(r.console, std::string(flavour.name) + ": Cannot write to standard output!!  Program aborted.\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPrograms, Batch, ::testing::Values(kTanglenote, kTangleword),
-                         flavour_name);
+INSTANTIATE_TEST_SUITE_P(BothPrograms, Batch, ::testing::Values(kTanglenote, kTangleword), flavour_name);
 
 // ---- tanglenote: the key --------------------------------------------------
 
@@ -511,17 +516,16 @@ TEST_F(TanglenoteBatch, KeyFileTakesTheKeyEntrysRules) {
     const char* same_as;  // the key typed in the dialogue that gives the same result
   };
   const Case cases[] = {
-      {"70000\n", "4464"},          // wraps modulo 65536
-      {"66770", "1234"},            // wraps, no line end
+      {"70000\n", "4464"},       // wraps modulo 65536
+      {"66770", "1234"},         // wraps, no line end
       {" \t-7  \r\n9\n", "-7"},  // the first line only, blanks around it
-      {"1234\r", "1234"},
-      {"32768\n", "-32768"},
+      {"1234\r", "1234"},       {"32768\n", "-32768"},
   };
   for (const Case& c : cases) {
     RunResult r = with_key_file(c.key_file);
     EXPECT_EQ(r.status, 0) << r.console;
-    RunResult dialogue = run_program(
-        TANGLENOTE_PATH, {{"in.txt", "d.out"}, std::string("ab*") + c.same_as + "\nen", dir.path(), {}});
+    RunResult dialogue =
+        run_program(TANGLENOTE_PATH, {{"in.txt", "d.out"}, std::string("ab*") + c.same_as + "\nen", dir.path(), {}});
     EXPECT_EQ(r.output, dir.read("d.out")) << c.key_file;
   }
   EXPECT_NE(with_key_file("4464\n").output, key_1234);
@@ -535,8 +539,7 @@ TEST_F(TanglenoteBatch, KeyFileFailures) {
     const char* message;
   };
   const Case cases[] = {
-      {{"-k", "missing"}, nullptr,
-       "Cannot open missing!!  Program aborted.\ntanglenote: (No such file or directory)"},
+      {{"-k", "missing"}, nullptr, "Cannot open missing!!  Program aborted.\ntanglenote: (No such file or directory)"},
       {{"-k", "k"}, "", "k holds no key number!!  Program aborted."},
       {{"-k", "k"}, "\n1234\n", "k holds no key number!!  Program aborted."},
       {{"--key-file=k"}, "key\n", "k holds no key number!!  Program aborted."},
@@ -548,10 +551,11 @@ TEST_F(TanglenoteBatch, KeyFileFailures) {
       {{"-k", "k"}, "-\n", "k holds no key number!!  Program aborted."},
       // No more than a short line is read.
       {{"-k", "/dev/zero"}, nullptr, "/dev/zero holds no key number!!  Program aborted."},
-      {{"-k", "k"}, "1234567890123456789012345678901234567890123456789012345678901234567890"
-                    "1234567890123456789012345678901234567890123456789012345678901234567890"
-                    "1234567890123456789012345678901234567890123456789012345678901234567890"
-                    "1234567890123456789012345678901234567890123456789012345678901234567890\n",
+      {{"-k", "k"},
+       "1234567890123456789012345678901234567890123456789012345678901234567890"
+       "1234567890123456789012345678901234567890123456789012345678901234567890"
+       "1234567890123456789012345678901234567890123456789012345678901234567890"
+       "1234567890123456789012345678901234567890123456789012345678901234567890\n",
        "k holds no key number!!  Program aborted."},
       {{"-k", "."}, nullptr, "Cannot open .!!  Program aborted.\ntanglenote: (Is a directory)"},
   };
@@ -596,11 +600,8 @@ TEST_F(TanglenoteBatch, AKeyFileThatIsTheInputGivesTheTextAfterTheKeysLine) {
 TEST_F(TanglenoteBatch, NoOutputIsTheKeyFile) {
   const char* message = "tanglenote: The key file and the output are the same file!!  Program aborted.\n";
   const char* scripts[] = {
-      "\"$0\" -k key in.txt key",
-      "\"$0\" --key-file=./key in.txt key",
-      "\"$0\" -k key -p -P nosuch in.txt key",
-      "\"$0\" -k key in.txt >> key",
-      "\"$0\" -d -k key in.txt 1<> key",
+      "\"$0\" -k key in.txt key",    "\"$0\" --key-file=./key in.txt key", "\"$0\" -k key -p -P nosuch in.txt key",
+      "\"$0\" -k key in.txt >> key", "\"$0\" -d -k key in.txt 1<> key",
   };
   for (const char* script : scripts) {
     RunOptions options{{"-c", script, TANGLENOTE_PATH}, {}, dir.path(), dir.printer_path()};
@@ -626,8 +627,7 @@ TEST_F(TanglenoteBatch, DecodingGivesTheTextBackAsUnixText) {
 TEST_F(TanglenoteBatch, WithoutAKeyFileTheKeyIsAskedOnlyOnATerminal) {
   RunResult r = run({"-e", "in.txt", "out"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.console,
-            "tanglenote: No terminal to ask for the key number: give it with --key-file.\n");
+  EXPECT_EQ(r.console, "tanglenote: No terminal to ask for the key number: give it with --key-file.\n");
   EXPECT_FALSE(fs::exists(dir / "out"));
 }
 
@@ -691,8 +691,7 @@ TEST_F(TanglewordBatch, TheAnswerKeyMapsEveryLetterOfThePuzzleBack) {
   EXPECT_EQ(dir.read("in.txt"), kText);
   r = run({"-s", "1", "--answer-key=./out", "in.txt", "out"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.console,
-            "tangleword: The answer key and the output are the same file!!  Program aborted.\n");
+  EXPECT_EQ(r.console, "tangleword: The answer key and the output are the same file!!  Program aborted.\n");
   // An output made for the run is gone with it.
   r = run({"-s", "1", "--answer-key=./new.out", "in.txt", "new.out"});
   EXPECT_EQ(r.status, 1);
@@ -702,8 +701,8 @@ TEST_F(TanglewordBatch, TheAnswerKeyMapsEveryLetterOfThePuzzleBack) {
 // An answer key that names standard output is written where it stands, as
 // the result would be: the redirected file keeps what it held.
 TEST_F(TanglewordBatch, AnAnswerKeyOnStandardOutputIsNeverEmptied) {
-  RunOptions options{{"-c", "{ echo hdr; \"$0\" -s 1234 -a /dev/stdout in.txt out; } > f", TANGLEWORD_PATH},
-                     {}, dir.path(), {}};
+  RunOptions options{
+      {"-c", "{ echo hdr; \"$0\" -s 1234 -a /dev/stdout in.txt out; } > f", TANGLEWORD_PATH}, {}, dir.path(), {}};
   options.no_terminal = true;
   RunResult r = run_program("/bin/bash", options);
   EXPECT_EQ(r.status, 0) << r.console;
@@ -717,8 +716,7 @@ TEST_F(TanglewordBatch, WithoutASeedTheClockSeedsAndTheSeedIsShown) {
   std::string seed = told_seed(r.console);
   ASSERT_FALSE(seed.empty()) << r.console;
   EXPECT_EQ(r.console, "tangleword: The seed is " + seed + ": --seed=" + seed + " makes this puzzle again.\n");
-  EXPECT_EQ(dir.read("answers.txt").rfind("Answer key of the cryptogram made with seed " + seed + "\n", 0),
-            0u);
+  EXPECT_EQ(dir.read("answers.txt").rfind("Answer key of the cryptogram made with seed " + seed + "\n", 0), 0u);
   RunResult again = run({"--seed=" + seed, "in.txt"});
   EXPECT_EQ(again.output, r.output);
   EXPECT_EQ(again.console, "");

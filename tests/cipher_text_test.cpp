@@ -1,10 +1,10 @@
 // A key applied to a cryptogram's text (its reading, with each line end as
 // it stood, is tested with the line reader's fast paths).
+#include "core/solver/cipher_text.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
-
-#include "core/solver/cipher_text.hpp"
 
 namespace {
 

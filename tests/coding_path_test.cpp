@@ -2,6 +2,8 @@
 // runs of lines of every length around the vector step, each run in a heap
 // block of its exact size and coded (and echoed) into exactly the room it is
 // promised, so that a load or store past either shows under AddressSanitizer.
+#include "core/text/coding_path.hpp"
+
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -9,11 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/line_programs.hpp"
-#include "tests/oracles/text_model.hpp"
-#include "core/text/coding_path.hpp"
 #include "core/text/line_code.hpp"
 #include "core/text/text_bytes.hpp"
+#include "tests/line_programs.hpp"
+#include "tests/oracles/text_model.hpp"
 
 namespace {
 
@@ -142,7 +143,10 @@ TEST(CodingPaths, TheMachinesPathsAreNamed) {
 TEST(CodingPaths, LinesOfEveryLengthAroundTheStep) {
   for (const char* end : {"\r\n", "\n", "\r"})
     for (size_t length = 0; length <= 200; ++length) {
-      SCOPED_TRACE(testing::Message() << "length " << length << ", end " << (end[0] == '\n' ? "LF" : end[1] ? "CR LF" : "CR"));
+      SCOPED_TRACE(testing::Message() << "length " << length << ", end "
+                                      << (end[0] == '\n' ? "LF"
+                                          : end[1]       ? "CR LF"
+                                                         : "CR"));
       expect_paths_agree({{line_of(length, length), end}}, false);
       expect_paths_agree({{line_of(length, length), end}}, true);
       expect_paths_agree({{line_of(3, 1), end}, {line_of(length, length), end}, {"x", end}}, false);
@@ -217,8 +221,8 @@ TEST(CodingPaths, StopsAtTheLineOfACtrlZOrABackspaceAfterAByteLeftOut) {
       for (const std::string& stop : {std::string("\x1a"), std::string("\t\b"), std::string("\x80x\b")}) {
         const std::string first = line_of(before, before);
         const std::string stopped = line_of(100, before);
-        const std::string run = first + "\r\n" + stopped.substr(0, before % 80) + stop +
-                                stopped.substr(before % 80) + "\r\n" + "tail\r\n";
+        const std::string run =
+            first + "\r\n" + stopped.substr(0, before % 80) + stop + stopped.substr(before % 80) + "\r\n" + "tail\r\n";
         const bool stops = program.code.printable_only || stop == "\x1a";
         SCOPED_TRACE(testing::Message() << program.name << ", " << before << " before");
         for (const auto& [name, code] : paths) {

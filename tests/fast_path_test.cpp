@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/line_programs.hpp"
-#include "tests/oracles/text_model.hpp"
 #include "core/text/line_code.hpp"
 #include "core/text/line_reader.hpp"
+#include "tests/line_programs.hpp"
+#include "tests/oracles/text_model.hpp"
 
 namespace {
 
@@ -22,7 +22,7 @@ struct ReadRun {
 
 struct Read {
   std::vector<ReadRun> runs;  // as the reader handed them out
-  std::string console;    // the echo
+  std::string console;        // the echo
   bool stopped_early = false;
 };
 
@@ -53,9 +53,8 @@ Read read_text(const std::string& text, size_t buffer_size = InputStream::kReadS
 // A text as a file, read as the programs read it: each run coded as it
 // comes, the coding pass meeting the editing bytes itself and, with a
 // console, making the echo (as in the dialogue; batch mode echoes nothing).
-std::string coded_in_one_pass(const std::string& text, size_t buffer_size, const LineCode& code,
-                              size_t& left_out, std::string* console = nullptr,
-                              bool* stopped_early = nullptr) {
+std::string coded_in_one_pass(const std::string& text, size_t buffer_size, const LineCode& code, size_t& left_out,
+                              std::string* console = nullptr, bool* stopped_early = nullptr) {
   InputStream in(buffer_size);
   open_as_file(text, in);
   LineReader::Echo echo;
@@ -87,8 +86,7 @@ std::string coded_in_one_pass(const std::string& text, size_t buffer_size, const
 
 // Printable lines of varied lengths, each ended by line_end, with one special
 // piece at offset.
-std::string edge_text(size_t size, size_t offset, const std::string& piece,
-                      const std::string& line_end) {
+std::string edge_text(size_t size, size_t offset, const std::string& piece, const std::string& line_end) {
   std::string text;
   for (size_t line = 0; text.size() < size; ++line) {
     for (size_t i = 0; i < 20 + line * 7 % 61; ++i) text += static_cast<char>(32 + (line + i * 5) % 95);
@@ -98,9 +96,24 @@ std::string edge_text(size_t size, size_t offset, const std::string& piece,
   return text.insert(std::min(offset, text.size()), piece) + line_end;
 }
 
-const std::string kPieces[] = {"\r\n", "\r", "\n", "\r\r\n", "\r\n\n", "\n\n", "\n\r", "\r\r",
-                               "\b", "\b\b\r\n", "\r\b\n", "\b\n", "\x1a", "\x1a\n", "\r\x1a",
-                               "\t", std::string(1, '\0'), "\x7f\x80\xff"};
+const std::string kPieces[] = {"\r\n",
+                               "\r",
+                               "\n",
+                               "\r\r\n",
+                               "\r\n\n",
+                               "\n\n",
+                               "\n\r",
+                               "\r\r",
+                               "\b",
+                               "\b\b\r\n",
+                               "\r\b\n",
+                               "\b\n",
+                               "\x1a",
+                               "\x1a\n",
+                               "\r\x1a",
+                               "\t",
+                               std::string(1, '\0'),
+                               "\x7f\x80\xff"};
 const std::string kLineEnds[] = {"\r\n", "\n", "\r"};
 
 // Around the edges of words, blocks and the usual read buffer.
@@ -238,15 +251,17 @@ TEST(FastPaths, LineEndsAsTheyStoodAtEveryCutOfTheReads) {
     bool stopped_early;
   };
   const Case cases[] = {
-      {"AB\r\nCD\nEF\rGH", "AB\r\nCD\nEF\rGH", false},          // each kind of line end; the last line has none
-      {"\r\n\r\n\n\r", "\r\n\r\n\n\r", false},                   // empty lines only
-      {"ABX\bC\r\n\bD\r\n", "ABC\r\nD\r\n", false},              // a backspace takes the byte before, not a line end
-      {"A\b\b\bB\n", "B\n", false},                              // more backspaces than bytes
-      {"AB\r\nCD\x1a" "EF\r\n", "AB\r\nCD", true},               // a Ctrl-Z ends the text; more follows
-      {"AB\r\n\x1a", "AB\r\n", false},                           // a Ctrl-Z last: nothing follows
+      {"AB\r\nCD\nEF\rGH", "AB\r\nCD\nEF\rGH", false},  // each kind of line end; the last line has none
+      {"\r\n\r\n\n\r", "\r\n\r\n\n\r", false},          // empty lines only
+      {"ABX\bC\r\n\bD\r\n", "ABC\r\nD\r\n", false},     // a backspace takes the byte before, not a line end
+      {"A\b\b\bB\n", "B\n", false},                     // more backspaces than bytes
+      {"AB\r\nCD\x1a"
+       "EF\r\n",
+       "AB\r\nCD", true},               // a Ctrl-Z ends the text; more follows
+      {"AB\r\n\x1a", "AB\r\n", false},  // a Ctrl-Z last: nothing follows
       {"", "", false},
       {"\xE2\x80\x99Hi\t\x01\xff\r\n", "\xE2\x80\x99Hi\t\x01\xff\r\n", false},  // every other byte as it is
-      {"A\b\r\nB\r\b\nC\x1a\n", "\r\nB\r\nC", true},             // edited lines end as they stood
+      {"A\b\r\nB\r\b\nC\x1a\n", "\r\nB\r\nC", true},                            // edited lines end as they stood
   };
   for (const Case& c : cases)
     for (size_t buffer : {1, 2, 3, 5, 64}) {
@@ -260,11 +275,12 @@ TEST(FastPaths, LineEndsAsTheyStoodAtEveryCutOfTheReads) {
     if (!machine_has(path)) continue;
     SCOPED_TRACE(coding_path_name(path));
     for (const std::string& text : edge_texts())
-      ASSERT_TRUE(kept_in_one_pass(text, InputStream::kReadSize, path) == model_kept_text(text)) << text.size() << " bytes";
+      ASSERT_TRUE(kept_in_one_pass(text, InputStream::kReadSize, path) == model_kept_text(text))
+          << text.size() << " bytes";
     for (const std::string& text : short_texts())
       for (size_t buffer : {1, 2, 3, 7})
-        ASSERT_TRUE(kept_in_one_pass(text, buffer, path) == model_kept_text(text)) << text.size() << " bytes, read "
-                                                                              << buffer << " at a time";
+        ASSERT_TRUE(kept_in_one_pass(text, buffer, path) == model_kept_text(text))
+            << text.size() << " bytes, read " << buffer << " at a time";
   }
 }
 

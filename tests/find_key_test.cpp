@@ -209,8 +209,9 @@ TEST_F(FindKey, TheTextBeforeACtrlZIsTheSampleWithItsNote) {
   ASSERT_FALSE(list.empty());
   EXPECT_EQ(list[0].keys, std::vector<int>{2468});
   EXPECT_EQ(list[0].start, shown(kHarbour, list[0].start.size()));
-  EXPECT_TRUE(appear_in_order(r.console, {"The margin is ", "tanglenote: Note: the text of edited.enc ended at a "
-                                                            "Ctrl-Z byte; what follows it was not read.\n"}))
+  EXPECT_TRUE(appear_in_order(r.console, {"The margin is ",
+                                          "tanglenote: Note: the text of edited.enc ended at a "
+                                          "Ctrl-Z byte; what follows it was not read.\n"}))
       << r.console;
 }
 
@@ -244,8 +245,7 @@ TEST_F(FindKey, TheMarginShownAgreesWithTheVerdict) {
   encode("we left bef\n", -15525, "under.enc", true);
   RunResult r = run({"--find-key", "under.enc"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.console,
-            "tanglenote: The margin is 1.49 (a key stands out from 1.5).\ntanglenote: No key stands out.\n");
+  EXPECT_EQ(r.console, "tanglenote: The margin is 1.49 (a key stands out from 1.5).\ntanglenote: No key stands out.\n");
   encode("keep the la\n", -25667, "over.enc", true);
   r = run({"--find-key", "over.enc"});
   EXPECT_EQ(r.status, 0);
@@ -292,8 +292,8 @@ TEST_F(FindKey, ALongTextOfRandomLettersHasNoKey) {
   dir.write("long.txt", text + "\n");
   RunResult r = run({"--find-key", "long.txt"});
   EXPECT_EQ(r.status, 1) << r.console;
-  EXPECT_TRUE(appear_in_order(r.console, {"tanglenote: The best decoding does not read as English.\n",
-                                          "tanglenote: No key stands out.\n"}))
+  EXPECT_TRUE(appear_in_order(
+      r.console, {"tanglenote: The best decoding does not read as English.\n", "tanglenote: No key stands out.\n"}))
       << r.console;
 }
 
@@ -305,7 +305,9 @@ TEST_F(FindKey, NoTextNoFileOrNoStandardOutput) {
   EXPECT_EQ(r.console, "tanglenote: empty holds no encoded text!!  Program aborted.\n");
   EXPECT_EQ(r.output, "");
   // The text only after a Ctrl-Z: the refusal comes with the note that says why.
-  dir.write("cut", "\x1a" "jJ3uVyKN1d1\r\n");
+  dir.write("cut",
+            "\x1a"
+            "jJ3uVyKN1d1\r\n");
   r = run({"--find-key", "cut"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.console,
@@ -341,8 +343,7 @@ TEST_F(FindKey, OptionsThatDoNotGoWithItGiveStatusTwo) {
   for (const auto& [args, message] : cases) {
     RunResult r = run(args);
     EXPECT_EQ(r.status, 2) << message;
-    EXPECT_TRUE(appear_in_order(r.console, {"tanglenote: " + message, "\nTry 'tanglenote --help'.\n"}))
-        << r.console;
+    EXPECT_TRUE(appear_in_order(r.console, {"tanglenote: " + message, "\nTry 'tanglenote --help'.\n"})) << r.console;
     EXPECT_EQ(r.output, "");
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "out"));

@@ -8,11 +8,11 @@
 #include <random>
 #include <string>
 
+#include "core/code/tables.hpp"
+#include "core/puzzle/letter_map.hpp"
+#include "run_program.hpp"
 #include "tests/oracles/plain_code.hpp"
 #include "tests/oracles/text_model.hpp"
-#include "core/puzzle/letter_map.hpp"
-#include "core/code/tables.hpp"
-#include "run_program.hpp"
 
 namespace {
 
@@ -51,8 +51,8 @@ class SharedFlow : public ::testing::TestWithParam<Flavour> {
  protected:
   RunResult run(std::vector<std::string> args, const std::string& keys, const std::string& path = {},
                 std::optional<size_t> file_size_limit = {}, std::vector<std::string> env = {}) {
-    return run_program(GetParam().path, {std::move(args), GetParam().start + keys, dir.path(), path,
-                                         file_size_limit, std::move(env)});
+    return run_program(GetParam().path,
+                       {std::move(args), GetParam().start + keys, dir.path(), path, file_size_limit, std::move(env)});
   }
   TempDir dir;
 };
@@ -104,9 +104,8 @@ TEST_P(SharedFlow, OpenFailuresLeaveTheOutputAsItWas) {
   // The spool file cannot be made: the printer is not ready.
   r = run({"in.txt", "out.txt"}, "y", dir.printer_path(), {}, {"TMPDIR=" + (dir / "none").string()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(appear_in_order(r.console, {"Printer is not ready!!  Program aborted.\n(" +
-                                              (dir / "none").string() +
-                                              ": No such file or directory)\n"}));
+  EXPECT_TRUE(appear_in_order(r.console, {"Printer is not ready!!  Program aborted.\n(" + (dir / "none").string() +
+                                          ": No such file or directory)\n"}));
   EXPECT_EQ(dir.read("out.txt"), "old content");
 }
 
@@ -143,13 +142,12 @@ TEST_P(SharedFlow, FailingSpoolerLeavesTheFileWholeAndSaysWhy) {
     const char* complaint;  // shown after the message
   };
   for (Case c : {Case{"cat > /dev/null; echo 'lpr: no such queue' >&2; exit 1", "lpr: no such queue"},
-                 Case{"exit 3", "(lpr ended with status 3)"},
-                 Case{"kill -9 $$", "(lpr: Killed)"}}) {
+                 Case{"exit 3", "(lpr ended with status 3)"}, Case{"kill -9 $$", "(lpr: Killed)"}}) {
     SCOPED_TRACE(c.script);
     RunResult r = run({"in.txt", "out.txt"}, "y", dir.printer_path(c.script));
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(appear_in_order(
-        r.console, {"\nCannot write to printer!!  Program aborted.\n" + std::string(c.complaint) + "\n"}));
+    EXPECT_TRUE(appear_in_order(r.console,
+                                {"\nCannot write to printer!!  Program aborted.\n" + std::string(c.complaint) + "\n"}));
     EXPECT_EQ(r.console.find("holds only"), std::string::npos);
     EXPECT_TRUE(dir.read("out.txt") == whole);
   }
@@ -205,15 +203,16 @@ TEST_P(SharedFlow, SameFileIsRefusedAndKeptIntact) {
 // would read the keys as text.
 TEST_P(SharedFlow, InputFileThatIsTheKeysIsRefused) {
   dir.write("out.txt", "old content");
-  RunResult r = run({"/dev/stdin", "out.txt"}, "n" "text\r\n");
+  RunResult r = run({"/dev/stdin", "out.txt"},
+                    "n"
+                    "text\r\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(appear_in_order(r.console, {"The input file is the keyboard input!!  Program aborted.\n"}));
   EXPECT_EQ(dir.read("out.txt"), "old content");
 
   // A file redirected as standard input, named again as the input.
   dir.write("keys.txt", GetParam().start + std::string("n") + "text\r\n");
-  r = run_program("/bin/sh", {{"-c", "exec \"$0\" keys.txt out.txt < keys.txt", GetParam().path}, "",
-                              dir.path(), {}});
+  r = run_program("/bin/sh", {{"-c", "exec \"$0\" keys.txt out.txt < keys.txt", GetParam().path}, "", dir.path(), {}});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(appear_in_order(r.console, {"The input file is the keyboard input!!  Program aborted.\n"}));
   EXPECT_EQ(dir.read("out.txt"), "old content");
@@ -226,15 +225,15 @@ TEST_P(SharedFlow, ClosedStandardStreamsGetNothingOfTheFiles) {
   for (const char* closing : {">&-", "2>&-", ">&- 2>&-"}) {
     SCOPED_TRACE(closing);
     std::filesystem::remove(dir / "out.txt");
-    RunResult r = run_program("/bin/sh", {{"-c", "exec \"$0\" in.txt out.txt " + std::string(closing),
-                                           GetParam().path},
-                                          GetParam().start + std::string("n"), dir.path(), {}});
+    RunResult r = run_program("/bin/sh", {{"-c", "exec \"$0\" in.txt out.txt " + std::string(closing), GetParam().path},
+                                          GetParam().start + std::string("n"),
+                                          dir.path(),
+                                          {}});
     EXPECT_EQ(r.status, 0) << r.console;
     EXPECT_TRUE(dir.read("out.txt") == GetParam().expected(text) + "\x1a");
   }
   // No keys can come: the run ends at the first screen, before anything is opened.
-  RunResult r = run_program("/bin/sh", {{"-c", "exec \"$0\" in.txt new.txt <&-", GetParam().path}, "",
-                                        dir.path(), {}});
+  RunResult r = run_program("/bin/sh", {{"-c", "exec \"$0\" in.txt new.txt <&-", GetParam().path}, "", dir.path(), {}});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(appear_in_order(r.console, {"Keyboard input ended!!  Program aborted.\n"}));
   EXPECT_FALSE(std::filesystem::exists(dir / "new.txt"));
@@ -282,7 +281,12 @@ TEST_P(SharedFlow, EndOfKeysAtEveryQuestionAborts) {
 
 // A Ctrl-Z typed at a question is a key like any other: the other choice.
 TEST_P(SharedFlow, TypedCtrlZAtAQuestionIsTheOtherChoice) {
-  RunResult r = run({}, "\x1a" "\x1a" "typed\r" "\x1a", dir.printer_path());
+  RunResult r = run({},
+                    "\x1a"
+                    "\x1a"
+                    "typed\r"
+                    "\x1a",
+                    dir.printer_path());
   EXPECT_EQ(r.status, 0) << r.console;
   EXPECT_EQ(dir.read("printed"), GetParam().expected("typed\r") + "\f");
 }
@@ -390,12 +394,12 @@ TEST_P(SharedFlow, LineEndsBlankLinesAndTheLastLine) {
       {"no line end after LF lines", "ab\ncd", note, word, shown},
       {"backspaces", "ax\bb\nc\b\bcd\n", note, word, "axb\r\nccd\r\n"},
       {"a backspace at a line's start", "ab\n\bcd\n", note, word, shown},
-      {"a backspace between CR and LF", "ab\r\b\ncd", "%k\r\n\r\no@\r\n\x1a",
-       "OD\r\n\n\r\n\nVE\r\n\n\x1a", "ab\r\n\r\ncd\r\n"},
-      {"mixed, blank lines", "ab\n\r\n\rcx\bd", "%k\r\n\r\n\r\no@\r\n\x1a",
-       "OD\r\n\n\r\n\n\r\n\nVE\r\n\n\x1a", "ab\r\n\r\n\r\ncxd\r\n"},
-      {"blank lines of every kind", "\n\r\n\r\r\n\n", "\r\n\r\n\r\n\r\n\r\n\x1a",
-       "\r\n\n\r\n\n\r\n\n\r\n\n\r\n\n\x1a", "\r\n\r\n\r\n\r\n\r\n"},
+      {"a backspace between CR and LF", "ab\r\b\ncd", "%k\r\n\r\no@\r\n\x1a", "OD\r\n\n\r\n\nVE\r\n\n\x1a",
+       "ab\r\n\r\ncd\r\n"},
+      {"mixed, blank lines", "ab\n\r\n\rcx\bd", "%k\r\n\r\n\r\no@\r\n\x1a", "OD\r\n\n\r\n\n\r\n\nVE\r\n\n\x1a",
+       "ab\r\n\r\n\r\ncxd\r\n"},
+      {"blank lines of every kind", "\n\r\n\r\r\n\n", "\r\n\r\n\r\n\r\n\r\n\x1a", "\r\n\n\r\n\n\r\n\n\r\n\n\r\n\n\x1a",
+       "\r\n\r\n\r\n\r\n\r\n"},
       {"a last line erased", "ab\ncd\b\b", "%k\r\n\x1a", "OD\r\n\n\x1a", "ab\r\ncd\n"},
       {"Ctrl-Z cuts a line, which is kept", "ab\ncd\x1a\nxy\n", note, word,
        shown + "Note: the text of in.txt ended at a Ctrl-Z byte; what follows it was not read.\n"},
@@ -427,8 +431,8 @@ TEST_P(SharedFlow, TypedLineUnfinishedAtTheEnd) {
     const char* typed;
     const std::string& file;
   };
-  for (const Case& c : {Case{"ab\rcd\x1a", both}, Case{"ab\rcd", both}, Case{"ab\rcd\b\b\x1a", first},
-                        Case{"ab\r\x1a", first}}) {
+  for (const Case& c :
+       {Case{"ab\rcd\x1a", both}, Case{"ab\rcd", both}, Case{"ab\rcd\b\b\x1a", first}, Case{"ab\r\x1a", first}}) {
     RunResult r = run({}, std::string("y") + "out.txt\n" + "n" + "k" + c.typed);
     EXPECT_EQ(r.status, 0) << r.console;
     EXPECT_EQ(dir.read("out.txt"), c.file) << c.typed;
@@ -475,7 +479,9 @@ TEST_P(SharedFlow, NamesInMessagesAndNotesAreShownSafely) {
   EXPECT_TRUE(appear_in_order(r.console, {"Cannot open in^[[2J\\x9b.txt!!  Program aborted.\n"})) << r.console;
   EXPECT_EQ(r.console.find('\x1b'), std::string::npos);
 
-  dir.write("cut\x1b[31m", "ab\x1a" "more");
+  dir.write("cut\x1b[31m",
+            "ab\x1a"
+            "more");
   r = run({"cut\x1b[31m", "out.txt"}, "n");
   EXPECT_EQ(r.status, 0) << r.console;
   EXPECT_TRUE(appear_in_order(r.console, {"Note: the text of cut^[[31m ended at a Ctrl-Z byte"})) << r.console;
@@ -486,15 +492,12 @@ TEST_P(SharedFlow, NamesInMessagesAndNotesAreShownSafely) {
 // UTF-8 letter) after the outputs are closed; tangleword carries every byte.
 TEST_P(SharedFlow, NotesOfLeftOutCharacters) {
   const bool is_note = std::string(GetParam().name) == "tanglenote";
-  const std::string three =
-      "Note: 3 characters were left out (only printable characters can be encoded).\n";
-  const std::string one =
-      "Note: 1 character was left out (only printable characters can be encoded).\n";
+  const std::string three = "Note: 3 characters were left out (only printable characters can be encoded).\n";
+  const std::string one = "Note: 1 character was left out (only printable characters can be encoded).\n";
   struct Case {
     std::string text, note;
   };
-  for (const Case& c : {Case{"caf\xc3\xa9\tau lait\r\n", three}, Case{"a\tb\n", one},
-                        Case{"printable only\n\n", ""}}) {
+  for (const Case& c : {Case{"caf\xc3\xa9\tau lait\r\n", three}, Case{"a\tb\n", one}, Case{"printable only\n\n", ""}}) {
     dir.write("in.txt", c.text);
     RunResult r = run({"in.txt", "out.txt"}, "n");
     EXPECT_EQ(r.status, 0) << r.console;
@@ -517,8 +520,7 @@ TEST_P(SharedFlow, ALineThatCannotBeHeldAborts) {
   options.memory_limit = 24u << 20;
   RunResult r = run_program(GetParam().path, options);
   EXPECT_EQ(r.status, 1);
-  const std::string end =
-      "x\nOut of memory!!  Program aborted.\nout.txt holds only the text before the failure.\n";
+  const std::string end = "x\nOut of memory!!  Program aborted.\nout.txt holds only the text before the failure.\n";
   EXPECT_EQ(r.console.substr(r.console.size() - std::min(r.console.size(), end.size())), end);
   // a b c as key 1234 or seed 1234 write them (see LineEndsBlankLinesAndTheLastLine)
   EXPECT_EQ(dir.read("out.txt"), std::string(GetParam().name) == "tanglenote" ? "%ko\r\n" : "ODV\r\n\n");
@@ -555,8 +557,8 @@ TEST_P(SharedFlow, AFileTheRunMadeIsRemovedWhenTheRunEndsBeforeWritingIt) {
   const std::string await = "until [ -e new.out ]; do sleep 0.01; done; ";
   struct Case {
     std::string script;
-    const char* status;     // the program's, as the script writes it to "status"
-    const char* left;       // what new.out holds, or nullptr when it is gone
+    const char* status;  // the program's, as the script writes it to "status"
+    const char* left;    // what new.out holds, or nullptr when it is gone
   };
   const Case cases[] = {
       {"printf %s \"$1\" | \"$0\" in.txt new.out; echo ${PIPESTATUS[1]} > status", "1", nullptr},
@@ -565,10 +567,12 @@ TEST_P(SharedFlow, AFileTheRunMadeIsRemovedWhenTheRunEndsBeforeWritingIt) {
            "sleep 0.2; kill -TERM $!; wait $!; echo $? > status",
        "143", nullptr},
       // Another file under its name, or bytes written into it: they stay.
-      {"{ printf %s \"$1\"; " + await + "mv new.out moved.out; echo other > new.out; } | \"$0\" in.txt new.out;"
+      {"{ printf %s \"$1\"; " + await +
+           "mv new.out moved.out; echo other > new.out; } | \"$0\" in.txt new.out;"
            " echo ${PIPESTATUS[1]} > status",
        "1", "other\n"},
-      {"{ printf %s \"$1\"; " + await + "echo mine >> new.out; } | \"$0\" in.txt new.out;"
+      {"{ printf %s \"$1\"; " + await +
+           "echo mine >> new.out; } | \"$0\" in.txt new.out;"
            " echo ${PIPESTATUS[1]} > status",
        "1", "mine\n"},
   };
@@ -586,10 +590,8 @@ TEST_P(SharedFlow, AFileTheRunMadeIsRemovedWhenTheRunEndsBeforeWritingIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, SharedFlow,
-                         ::testing::Values(Flavour{"tanglenote", TANGLENOTE_PATH, "ab*1234\ne",
-                                                   expected_tanglenote},
-                                           Flavour{"tangleword", TANGLEWORD_PATH, "ab*R1234\n",
-                                                   expected_tangleword}),
+                         ::testing::Values(Flavour{"tanglenote", TANGLENOTE_PATH, "ab*1234\ne", expected_tanglenote},
+                                           Flavour{"tangleword", TANGLEWORD_PATH, "ab*R1234\n", expected_tangleword}),
                          [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace

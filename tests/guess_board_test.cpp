@@ -1,10 +1,11 @@
+#include "core/game/guess_board.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <string>
 #include <vector>
 
-#include "core/game/guess_board.hpp"
 #include "core/puzzle/letter_map.hpp"
 #include "core/puzzle/puzzle_layout.hpp"
 
@@ -271,7 +272,7 @@ TEST(GuessBoard, UpAndDownKeepTheirColumnAndTheRowsAndLineEndsMove) {
   // At 8 columns: "AB CD EF" / "GH IJ KL" / "MN OP" / "" / "Q RS".
   Fixture f({"ab cd ef gh ij kl mn op", "", "q rs"});
   PuzzleLayout layout = wrap_puzzle(f.puzzle, 8);
-  f.board.cursor = 5;  // F, column 7
+  f.board.cursor = 5;                                // F, column 7
   const size_t keeping[] = {11, 15, 18, 15, 11, 5};  // L P S, then up again: P L F
   for (size_t i = 0; i < 6; ++i) {
     i < 3 ? cursor_down(f.board, layout, 7) : cursor_up(f.board, layout, 7);

@@ -1,6 +1,6 @@
 // The key number typed at a real (pseudo) terminal: a secret, never shown.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -39,7 +39,11 @@ TEST(HiddenKey, IsNotShownEditsAndIsConfirmed) {
   PtySession s(TANGLENOTE_PATH, {{"in.txt", "out.enc"}, dir.path()});
   ASSERT_NO_FATAL_FAILURE(reach_hidden_key(s));
   if (HasFatalFailure()) return;
-  s.type("98\x7f\x7f" "5678\x15" "12x\x7f" "34\r");  // the terminal's editing: 1234
+  s.type(
+      "98\x7f\x7f"
+      "5678\x15"
+      "12x\x7f"
+      "34\r");  // the terminal's editing: 1234
   ASSERT_TRUE(s.wait_for(kTanglenote.question)) << s.screen();
   for (const char* digits : {"98", "5678", "12", "34"})
     EXPECT_EQ(s.screen().find(digits), std::string::npos) << s.screen();
@@ -157,9 +161,8 @@ TEST(HiddenKey, SuspendStartsTheEntryAgain) {
     ASSERT_TRUE(s.wait_until([&] { return s.stopped(); })) << "the program did not stop";
     EXPECT_TRUE(same_settings(s.settings_before(), s.settings()));
     s.signal(SIGCONT);
-    ASSERT_TRUE(s.wait_until([&] {
-      return count_of(s.screen(), "Enter your encode/decode key number") == 2;
-    })) << s.screen();
+    ASSERT_TRUE(s.wait_until([&] { return count_of(s.screen(), "Enter your encode/decode key number") == 2; }))
+        << s.screen();
     EXPECT_TRUE(same_settings(hidden, s.settings()));
     s.type("1234\r" + std::string(kTanglenote.typed_rest));
     EXPECT_EQ(s.wait_exit(), 0) << s.screen();
@@ -180,7 +183,7 @@ TEST(HiddenKey, DigitsTypedBeforeASignalNeverReachTheShell) {
     bool stops;  // the program stops: the queue is looked at while it is stopped
   };
   const Way ways[] = {
-      {"SIGTERM", SIGTERM, false}, {"SIGHUP", SIGHUP, false}, {"SIGQUIT", SIGQUIT, false},
+      {"SIGTERM", SIGTERM, false}, {"SIGHUP", SIGHUP, false},  {"SIGQUIT", SIGQUIT, false},
       {"SIGUSR1", SIGUSR1, false}, {"SIGTSTP", SIGTSTP, true},
   };
   for (bool batch : {false, true}) {

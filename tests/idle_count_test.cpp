@@ -1,12 +1,13 @@
 // The idle counts: the number of empty polls follows from the time waited,
 // then each wait's own counting rule, checked against that rule run as the
 // loop it describes.
+#include "core/base/idle_count.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
 #include "tangleword/cryptogram.hpp"
-#include "core/base/idle_count.hpp"
 
 namespace {
 
@@ -41,8 +42,8 @@ TEST(IdleCount, SeedWaitCountRunsFrom1235To30001AndRoundAgain) {
   const struct {
     uint64_t polls;
     int16_t seed;
-  } kCases[] = {{0, 1234}, {1, 1235}, {28766, 30000}, {28767, 30001}, {28768, 1235},
-                {2 * 28767, 30001}, {2 * 28767 + 1, 1235}};
+  } kCases[] = {{0, 1234},     {1, 1235},          {28766, 30000},       {28767, 30001},
+                {28768, 1235}, {2 * 28767, 30001}, {2 * 28767 + 1, 1235}};
   for (const auto& c : kCases) EXPECT_EQ(seed_wait_count(c.polls), c.seed) << c.polls << " polls";
   int16_t longest = seed_wait_count(UINT64_MAX);
   EXPECT_TRUE(longest >= 1235 && longest <= 30001) << longest;

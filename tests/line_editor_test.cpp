@@ -1,6 +1,6 @@
 // The file-name prompts' line editor at a real (pseudo) terminal.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -51,8 +51,7 @@ TEST(LineEditor, TabCompletesTheInputFileName) {
   }
   // The same text encoded with the same key over a pipe, the file named directly.
   RunResult reference = run_program(
-      TANGLENOTE_PATH,
-      {{"a folder/unique name (of the input).txt", "reference.enc"}, "ab*1234\nen", dir.path(), ""});
+      TANGLENOTE_PATH, {{"a folder/unique name (of the input).txt", "reference.enc"}, "ab*1234\nen", dir.path(), ""});
   ASSERT_EQ(reference.status, 0) << reference.console;
   EXPECT_EQ(dir.read("out.enc"), dir.read("reference.enc"));
   EXPECT_EQ(dir.read("out.enc").size(), std::string("hello world\r\nsecond line\r\n\x1a").size());

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/puzzle/letter_map.hpp"
-#include "core/text/line_code.hpp"
 #include "core/base/random.hpp"
 #include "core/code/tables.hpp"
+#include "core/puzzle/letter_map.hpp"
+#include "core/text/line_code.hpp"
 #include "tests/oracles/plain_code.hpp"
 
 // A program's code and what the rule makes of one line's bytes, its line

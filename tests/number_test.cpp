@@ -1,8 +1,8 @@
+#include "core/base/number.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "core/base/number.hpp"
 
 TEST(NumberEntry, RulesOfTheKeyLine) {
   struct Case {
@@ -11,22 +11,14 @@ TEST(NumberEntry, RulesOfTheKeyLine) {
     int16_t value;
   };
   const Case cases[] = {
-      {"1234", true, 1234},
-      {"  \t 42 apples", true, 42},
-      {"-7", true, -7},
-      {"- \t 7", true, -7},
-      {"32767", true, 32767},
-      {"32768", true, -32768},
-      {"65535", true, -1},
-      {"65536", true, 0},
-      {"66770", true, 1234},
-      {"-32769", true, 32767},
-      {"+5", false, 99},
-      {"", false, 99},
-      {"abc", false, 99},
-      {"-", false, 99},
-      {"--5", false, 99},
-      {"12-3", true, 12},
+      {"1234", true, 1234},   {"  \t 42 apples", true, 42},
+      {"-7", true, -7},       {"- \t 7", true, -7},
+      {"32767", true, 32767}, {"32768", true, -32768},
+      {"65535", true, -1},    {"65536", true, 0},
+      {"66770", true, 1234},  {"-32769", true, 32767},
+      {"+5", false, 99},      {"", false, 99},
+      {"abc", false, 99},     {"-", false, 99},
+      {"--5", false, 99},     {"12-3", true, 12},
   };
   for (const Case& c : cases) {
     int16_t value = 99;
@@ -51,10 +43,10 @@ TEST(NumberEntry, TypedKeyIsAWholeNumber) {
     int16_t value;
   };
   const Case cases[] = {
-      {"1234", true, 1234}, {" \t-17  ", true, -17}, {"66770", true, 1234}, {"0", true, 0},
-      {"secret", false, 99}, {"12O4", false, 99}, {"", false, 99},   {"   ", false, 99},
-      {"-", false, 99},      {"- 7", false, 99},  {"+5", false, 99}, {"12 34", false, 99},
-      {"12.5", false, 99},   {"1e3", false, 99},  {"42 apples", false, 99},
+      {"1234", true, 1234},  {" \t-17  ", true, -17}, {"66770", true, 1234},    {"0", true, 0},
+      {"secret", false, 99}, {"12O4", false, 99},     {"", false, 99},          {"   ", false, 99},
+      {"-", false, 99},      {"- 7", false, 99},      {"+5", false, 99},        {"12 34", false, 99},
+      {"12.5", false, 99},   {"1e3", false, 99},      {"42 apples", false, 99},
   };
   for (const Case& c : cases) {
     int16_t value = 99;

@@ -1,12 +1,13 @@
 // The command line of both programs, parsed without running anything.
+#include "core/base/options.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/text/coding_path.hpp"
 #include "core/base/number.hpp"
-#include "core/base/options.hpp"
+#include "core/text/coding_path.hpp"
 #include "run/shared_options.hpp"
 #include "tanglenote/option_ids.hpp"
 #include "tanglenote/program.hpp"
@@ -29,8 +30,7 @@ CommandLine parse(const Program& program, std::vector<std::string> args) {
 using Operands = std::vector<std::string>;
 
 TEST(CommandLine, WithoutOptionsEveryArgumentIsTheDialogues) {
-  for (const Operands& args : {Operands{}, Operands{"in"}, Operands{"in", "out", "third"},
-                               Operands{"-", "out"}}) {
+  for (const Operands& args : {Operands{}, Operands{"in"}, Operands{"in", "out", "third"}, Operands{"-", "out"}}) {
     CommandLine line = parse(kTanglenote, args);
     EXPECT_EQ(line.run, RunKind::dialogue);
     EXPECT_EQ(line.operands, args);
@@ -87,7 +87,7 @@ TEST(CommandLine, TanglewordSeedIsAWholeNumberThatWraps) {
     int seed;
   };
   const Case cases[] = {
-      {{"-s", "1234"}, 1234},     {{"--seed=-7"}, -7},      {{"-s-32768"}, -32768},
+      {{"-s", "1234"}, 1234},        {{"--seed=-7"}, -7},     {{"-s-32768"}, -32768},
       {{"--seed", "32768"}, -32768}, {{"-s", "66770"}, 1234}, {{"-s", "-0"}, 0},
   };
   for (const Case& c : cases) {
@@ -159,8 +159,7 @@ TEST(CommandLine, HelpNamesEveryOptionOfItsProgramOnly) {
     EXPECT_EQ(note.find(o), std::string::npos) << o;
   }
   for (const std::string& text : {note, word})
-    for (const char* o : {"-p, --print", "-P, --printer=QUEUE", "-u, --unix-text", "-h, --help",
-                          "-V, --version"})
+    for (const char* o : {"-p, --print", "-P, --printer=QUEUE", "-u, --unix-text", "-h, --help", "-V, --version"})
       EXPECT_NE(text.find(o), std::string::npos) << o;
   EXPECT_EQ(version_text(kTanglenote.id), "tanglenote 1.0\n");
   EXPECT_EQ(version_text(kTangleword.id), "tangleword 1.1\n");

@@ -21,9 +21,9 @@ constexpr char kKey[] = "QWERTYUIOPASDFGHJKLZXCVBNM";
 const std::string kNoise = "xqzv kwjp qqzx vvkj\n";
 
 struct Cryptogram {
-  std::string text;       // as the file holds it: small letters
-  std::string shown;      // its first line as the screen shows it: capitals
-  std::string right_keys; // the plain letter of each cipher letter, in order of first place
+  std::string text;        // as the file holds it: small letters
+  std::string shown;       // its first line as the screen shows it: capitals
+  std::string right_keys;  // the plain letter of each cipher letter, in order of first place
 };
 
 Cryptogram encipher(const std::string& plain) {
@@ -93,9 +93,9 @@ TEST_F(PlayPuzzle, APuzzleTheSolverIsUnsureOfEndsWhenEveryLetterHasAGuess) {
 
 TEST_F(PlayPuzzle, OnlyWithPlayAndWithoutASeed) {
   dir.write("puzzle.txt", kNoise);
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--puzzle", "puzzle.txt"}, {"--play", "--puzzle", "-s", "7", "puzzle.txt"},
-        {"--solve", "--puzzle", "puzzle.txt"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--puzzle", "puzzle.txt"},
+                                               {"--play", "--puzzle", "-s", "7", "puzzle.txt"},
+                                               {"--solve", "--puzzle", "puzzle.txt"}}) {
     RunOptions o{args, {}, dir.path(), {}};
     o.no_terminal = true;
     RunResult r = run_program(TANGLEWORD_PATH, o);

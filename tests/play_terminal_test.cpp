@@ -173,8 +173,7 @@ TEST_F(Play, TakingBackWithBackspaceDeleteAndSpace) {
     s.type("\033[D");
     s.type(erase);
     EXPECT_TRUE(guesses_become(s, expected_guesses(line, [](char) { return '\0'; }))) << s.screen();
-    EXPECT_TRUE(s.wait_until([&] { return s.cursor_position() == std::make_pair(1, 0); }))
-        << "the cursor stays";
+    EXPECT_TRUE(s.wait_until([&] { return s.cursor_position() == std::make_pair(1, 0); })) << "the cursor stays";
     s.type(puzzle.right_keys());
     EXPECT_TRUE(s.wait_for("Solved", 24)) << s.screen();
   }
@@ -195,8 +194,7 @@ TEST_F(Play, ALetterAlreadyGuessedMovesToTheLetterUnderTheCursor) {
   int strip = 21;  // letters, counts, guesses above the status line
   int column = 3 * (second - 'A') + 2;
   EXPECT_EQ(s.row(strip).substr(0, 9), "  A  B  C");
-  EXPECT_TRUE(s.wait_until([&] { return s.cell(strip + 2, column).text == std::string(1, letter); }))
-      << s.screen();
+  EXPECT_TRUE(s.wait_until([&] { return s.cell(strip + 2, column).text == std::string(1, letter); })) << s.screen();
   EXPECT_EQ(s.cell(strip + 2, 3 * (first - 'A') + 2).text, "_");
   size_t count = static_cast<size_t>(std::count(line.begin(), line.end(), second));
   EXPECT_EQ(s.row(strip + 1).substr(static_cast<size_t>(3 * (second - 'A')), 3),
@@ -339,7 +337,9 @@ TEST_F(Play, TheCursorsLineIsAlwaysShown) {
     ASSERT_TRUE(s.wait_until([&] {
       auto [row, column] = s.cursor_position();
       return column == 0 && s.row(row).rfind(p.lines[static_cast<size_t>(down)], 0) == 0;
-    })) << down << "\n" << s.screen();
+    })) << down
+        << "\n"
+        << s.screen();
   }
   s.type("\033[A");
   EXPECT_TRUE(s.wait_until([&] { return s.row(s.cursor_position().first).rfind(p.lines[22], 0) == 0; }));
@@ -381,8 +381,8 @@ TEST_F(Play, WithoutASeedItIsToldAtTheEnd) {
 // The terminal as the text, on standard input or named as INPUT by any of
 // its names: the keys would be read as the text, and no key ends it.
 TEST_F(Play, NoTextButTheTerminalIsStatusTwo) {
-  for (std::vector<std::string> args : {std::vector<std::string>{"--play"}, {"--play", "/dev/tty"},
-                                        {"--play", "-s", kSeed, "/dev/stdin"}}) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"--play"}, {"--play", "/dev/tty"}, {"--play", "-s", kSeed, "/dev/stdin"}}) {
     PtyOptions o = options();
     o.args = args;
     PtySession s(TANGLEWORD_PATH, o);
@@ -434,7 +434,9 @@ TEST(PlayText, TheTextBeforeACtrlZIsPlayedWithItsNote) {
   dir.write("plain.txt", "Hello there\r\n");
   Puzzle puzzle = make_puzzle(dir, "plain.txt");
   ASSERT_EQ(puzzle.lines.size(), 1u);
-  dir.write("cz.txt", "Hello there\x1a" "Secret words\r\n");
+  dir.write("cz.txt",
+            "Hello there\x1a"
+            "Secret words\r\n");
   PtyOptions o{{"--play", "-s", kSeed, "cz.txt"}, dir.path()};
   PtySession s(TANGLEWORD_PATH, o);
   ASSERT_TRUE(s.wait_for(puzzle.lines[0])) << s.screen();
@@ -442,8 +444,9 @@ TEST(PlayText, TheTextBeforeACtrlZIsPlayedWithItsNote) {
   ASSERT_TRUE(s.wait_for("Solved", 24)) << s.screen();
   s.type("x");
   EXPECT_EQ(s.wait_exit(), 0) << s.screen();
-  EXPECT_TRUE(appear_in_order(s.output(), {"\033[?1049l", "Note: the text of cz.txt ended at a Ctrl-Z byte; "
-                                                           "what follows it was not read."}))
+  EXPECT_TRUE(appear_in_order(s.output(), {"\033[?1049l",
+                                           "Note: the text of cz.txt ended at a Ctrl-Z byte; "
+                                           "what follows it was not read."}))
       << s.output();
 }
 
@@ -516,7 +519,8 @@ TEST_F(Kept, ALeftGameComesBackWithItsGuessesHintsCursorAndClock) {
   const std::string& line = puzzle.lines[0];
   size_t third = line.find(puzzle.order[2]);
   EXPECT_TRUE(s.wait_until([&] { return s.cursor_position() == std::make_pair(1, static_cast<int>(third)); }))
-      << "the cursor where it was left\n" << s.screen();
+      << "the cursor where it was left\n"
+      << s.screen();
   s.type(puzzle.right_keys().substr(2));
   EXPECT_TRUE(s.wait_for("Solved in 1:0", 24)) << s.screen();
   EXPECT_TRUE(s.wait_for("with 1 hint.", 24)) << s.screen();
@@ -562,8 +566,10 @@ TEST_F(Kept, WithoutASeedItResumesWithItsOwnAnotherSeedOrNewStartsAfresh) {
     ASSERT_NO_FATAL_FAILURE(shown(s));
     s.type(puzzle.right_keys().substr(0, 1));
     char a = puzzle.order[0];
-    ASSERT_TRUE(guesses_become(s, expected_guesses(puzzle.lines[0], [&](char c) { return c == a ? puzzle.plain(c) : 0; })))
-        << "the guess is made before the hang-up\n" << s.screen();
+    ASSERT_TRUE(
+        guesses_become(s, expected_guesses(puzzle.lines[0], [&](char c) { return c == a ? puzzle.plain(c) : 0; })))
+        << "the guess is made before the hang-up\n"
+        << s.screen();
     s.hang_up();
     EXPECT_EQ(s.wait_exit(), 128 + SIGHUP);
   }
@@ -586,7 +592,8 @@ TEST_F(Kept, AHangUpWithSIGHUPIgnoredKeepsTheGame) {
   ASSERT_NO_FATAL_FAILURE(shown(s));
   s.type(puzzle.right_keys().substr(0, 1));
   char a = puzzle.order[0];
-  ASSERT_TRUE(guesses_become(s, expected_guesses(puzzle.lines[0], [&](char c) { return c == a ? puzzle.plain(c) : 0; })))
+  ASSERT_TRUE(
+      guesses_become(s, expected_guesses(puzzle.lines[0], [&](char c) { return c == a ? puzzle.plain(c) : 0; })))
       << s.screen();
   s.hang_up();
   EXPECT_EQ(s.wait_exit(), 1);
@@ -607,7 +614,11 @@ TEST_F(Kept, ADamagedKeptFileIsPassedOverWithANote) {
   std::string text = read_file(files[0]);
   size_t guesses = text.find("guesses ");
   std::string twice = text.substr(0, guesses) + "guesses QQ" + text.substr(guesses + 10);  // Q for two letters
-  for (const std::string& damaged : {text.substr(0, text.size() / 2), std::string("\x7f" "ELF\0\0", 6), twice}) {
+  for (const std::string& damaged : {text.substr(0, text.size() / 2),
+                                     std::string("\x7f"
+                                                 "ELF\0\0",
+                                                 6),
+                                     twice}) {
     dir.write(fs::relative(files[0], dir.path()).string(), damaged);
     PtySession s(TANGLEWORD_PATH, options());
     ASSERT_NO_FATAL_FAILURE(shown(s));
@@ -771,8 +782,8 @@ TEST_F(Play, TabGoesToAnOpenLetterAndUpAndDownKeepTheirColumn) {
   const struct {
     const char* keys;
     int column;
-  } forms[] = {{"\033[1~", 0}, {"\033[4~", 7}, {"\033OH", 0}, {"\033OF", 7}, {"\033[7~", 0}, {"\033[8~", 7},
-               {"\033[1;5D", 6}, {"\033[1;2C", 7}};
+  } forms[] = {{"\033[1~", 0}, {"\033[4~", 7}, {"\033OH", 0},    {"\033OF", 7},
+               {"\033[7~", 0}, {"\033[8~", 7}, {"\033[1;5D", 6}, {"\033[1;2C", 7}};
   for (const auto& form : forms) {
     s.type(form.keys);
     EXPECT_TRUE(at(7, form.column)) << form.keys + 1;
@@ -855,7 +866,8 @@ TEST_F(Play, TheEndLineStaysOnTheShellsScreenAfterCtrlC) {
   size_t command = told.find("tangleword --play --seed=");
   ASSERT_NE(command, std::string::npos) << s.screen();
   EXPECT_NE(told.find(" 'it'\\''s here.txt' makes this puzzle again.", command), std::string::npos)
-      << "quoted for the shell\n" << s.screen();
+      << "quoted for the shell\n"
+      << s.screen();
   ASSERT_NO_FATAL_FAILURE(expect_terminal_restored(s));
 }
 

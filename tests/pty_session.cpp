@@ -71,8 +71,7 @@ void take_terminal_for_shell(int) { tcsetpgrp(shell_terminal, getpgrp()); }
 
 // The program's side of the fork: a session of its own on the terminal, run
 // from a parent in that session so that stopping works as under a shell.
-[[noreturn]] void start_in_session(int slave, int status_fd, const std::string& program,
-                                   const PtyOptions& options) {
+[[noreturn]] void start_in_session(int slave, int status_fd, const std::string& program, const PtyOptions& options) {
   if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) _exit(126);
   pid_t pid = fork();
   if (pid == 0) {
@@ -120,7 +119,7 @@ void take_terminal_for_shell(int) { tcsetpgrp(shell_terminal, getpgrp()); }
     for (const std::string& e : options.env) putenv(const_cast<char*>(e.c_str()));
     exec_program(program, options.args);
   }
-  ::signal(SIGHUP, SIG_IGN);  // a hang-up is the program's to meet; this one reports on it
+  ::signal(SIGHUP, SIG_IGN);   // a hang-up is the program's to meet; this one reports on it
   ::signal(SIGTTOU, SIG_IGN);  // it takes the terminal from the background
   shell_terminal = slave;
   ::signal(SIGUSR1, take_terminal_for_shell);
@@ -134,15 +133,13 @@ void take_terminal_for_shell(int) { tcsetpgrp(shell_terminal, getpgrp()); }
 }
 
 int colour_number(const VTermScreen* screen, VTermColor colour, bool foreground) {
-  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour))
-    return kDefaultColour;
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return kDefaultColour;
   if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
   for (int i = 0; i < 16; ++i) {
     VTermColor entry;
     vterm_color_indexed(&entry, static_cast<uint8_t>(i));
     vterm_screen_convert_color_to_rgb(screen, &entry);
-    if (entry.rgb.red == colour.rgb.red && entry.rgb.green == colour.rgb.green &&
-        entry.rgb.blue == colour.rgb.blue)
+    if (entry.rgb.red == colour.rgb.red && entry.rgb.green == colour.rgb.green && entry.rgb.blue == colour.rgb.blue)
       return i;
   }
   return 256;  // a colour outside the sixteen we send
@@ -184,8 +181,7 @@ PtySession::PtySession(const std::string& program, const PtyOptions& options) {
   vterm_output_set_callback(vt_, discard_output, nullptr);
   screen_ = vterm_obtain_screen(vt_);
   static const VTermScreenCallbacks callbacks = {
-      nullptr, nullptr, nullptr, PtyCallbacks::settermprop, nullptr, nullptr,
-      PtyCallbacks::pushline, nullptr};
+      nullptr, nullptr, nullptr, PtyCallbacks::settermprop, nullptr, nullptr, PtyCallbacks::pushline, nullptr};
   vterm_screen_set_callbacks(screen_, &callbacks, this);
   vterm_screen_enable_altscreen(screen_, 1);  // a screen of its own gives the shell's back
   vterm_screen_reset(screen_, 1);
@@ -439,11 +435,10 @@ bool PtySession::print_after(std::string_view text) {
 void PtySession::write_as_other(std::string_view text) { write_all(slave_, text.data(), text.size()); }
 
 ::testing::AssertionResult same_settings(const termios& a, const termios& b) {
-  if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag ||
-      a.c_lflag != b.c_lflag || std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) != 0)
-    return ::testing::AssertionFailure()
-           << std::hex << "iflag " << a.c_iflag << "/" << b.c_iflag << " oflag " << a.c_oflag
-           << "/" << b.c_oflag << " cflag " << a.c_cflag << "/" << b.c_cflag << " lflag "
-           << a.c_lflag << "/" << b.c_lflag;
+  if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag || a.c_lflag != b.c_lflag ||
+      std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) != 0)
+    return ::testing::AssertionFailure() << std::hex << "iflag " << a.c_iflag << "/" << b.c_iflag << " oflag "
+                                         << a.c_oflag << "/" << b.c_oflag << " cflag " << a.c_cflag << "/" << b.c_cflag
+                                         << " lflag " << a.c_lflag << "/" << b.c_lflag;
   return ::testing::AssertionSuccess();
 }

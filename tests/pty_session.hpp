@@ -33,16 +33,16 @@ struct Cell {
 
 struct PtyOptions {
   std::vector<std::string> args = {};  // after the program's name
-  std::filesystem::path cwd = {};     // working directory; empty for the current one
+  std::filesystem::path cwd = {};      // working directory; empty for the current one
   int rows = 25;
   int columns = 80;
-  std::string path = {};              // PATH for the program; empty keeps ours
-  std::string lang = "C.UTF-8";       // LANG, with LC_ALL and LC_CTYPE unset; empty keeps ours
-  const char* term = "xterm-256color";  // TERM for the program; nullptr leaves it unset
-  std::vector<std::string> env = {};  // NAME=value for the program, over the above
-  std::vector<int> ignored = {};      // signals the program starts with ignored, as under nohup
+  std::string path = {};                                 // PATH for the program; empty keeps ours
+  std::string lang = "C.UTF-8";                          // LANG, with LC_ALL and LC_CTYPE unset; empty keeps ours
+  const char* term = "xterm-256color";                   // TERM for the program; nullptr leaves it unset
+  std::vector<std::string> env = {};                     // NAME=value for the program, over the above
+  std::vector<int> ignored = {};                         // signals the program starts with ignored, as under nohup
   std::optional<size_t> file_size_limit = std::nullopt;  // the largest file it may write
-  std::filesystem::path stdin_file = {};  // standard input from this file, not the terminal
+  std::filesystem::path stdin_file = {};                 // standard input from this file, not the terminal
 };
 
 using Wait = std::chrono::milliseconds;
@@ -74,8 +74,8 @@ class PtySession {
   void drain();
   bool cursor_visible();
   std::pair<int, int> cursor_position();  // row, column
-  int cursor_shape();        // VTERM_PROP_CURSORSHAPE_*
-  bool cursor_ever_hidden();  // since the start
+  int cursor_shape();                     // VTERM_PROP_CURSORSHAPE_*
+  bool cursor_ever_hidden();              // since the start
   bool title_ever_set();
   int lines_scrolled_off();  // lines pushed off the top since the start
 
@@ -97,8 +97,8 @@ class PtySession {
   // up; its writes block once the terminal's buffer is full.
   void pause_reading(bool paused);
   pid_t pid() const { return pid_; }
-  bool stopped() const;              // the program is stopped, by SIGTSTP or the like
-  termios settings() const;          // the terminal's settings now
+  bool stopped() const;      // the program is stopped, by SIGTSTP or the like
+  termios settings() const;  // the terminal's settings now
   const termios& settings_before() const { return before_; }
 
   // The exit status (128 + signal when killed by one), once all output is on
@@ -118,13 +118,13 @@ class PtySession {
   void read_loop();
 
   std::atomic<int> master_{-1};  // -1 once hung up
-  int slave_ = -1;          // kept open so the terminal outlives the program
-  int status_pipe_ = -1;    // the program's wait status, from its parent
-  pid_t pid_ = -1;          // the program
-  pid_t shell_ = -1;        // its parent, the session leader, as a shell would be
+  int slave_ = -1;               // kept open so the terminal outlives the program
+  int status_pipe_ = -1;         // the program's wait status, from its parent
+  pid_t pid_ = -1;               // the program
+  pid_t shell_ = -1;             // its parent, the session leader, as a shell would be
   int status_ = -1;
   termios before_{};
-  std::mutex lock_;         // guards the emulator and the reads feeding it
+  std::mutex lock_;  // guards the emulator and the reads feeding it
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   bool cursor_visible_ = true;
@@ -132,7 +132,7 @@ class PtySession {
   bool cursor_hidden_seen_ = false;
   bool title_seen_ = false;
   int scrolled_off_ = 0;
-  std::string output_;      // every byte read from the terminal
+  std::string output_;  // every byte read from the terminal
   std::atomic<bool> stop_{false};
   std::atomic<bool> paused_{false};
   std::thread reader_;

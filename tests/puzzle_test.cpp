@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/text/glyphs.hpp"
 #include "core/puzzle/letter_map.hpp"
 #include "core/puzzle/puzzle_layout.hpp"
 #include "core/puzzle/puzzle_letters.hpp"
 #include "core/puzzle/sheet.hpp"
+#include "core/text/glyphs.hpp"
 
 namespace {
 
@@ -55,11 +55,14 @@ TEST(Glyphs, BytesAreShownAsTheScreenShowsThem) {
   const Case cases[] = {
       {"Ab", {"A", "b"}, {1, 1}},
       {"\t\x01\x1b\x7f", {" ", "^A", "^[", "^?"}, {1, 2, 2, 2}},
-      {"\xc3\xa9!", {"\xc3\xa9", "!"}, {1, 1}},                   // a UTF-8 character
-      {"\xff\xe9\xc1", {"M-^?", "M-i", "M-A"}, {4, 3, 3}},         // no UTF-8 at all
-      {"\xc2\x85", {"M-B", "M-^E"}, {3, 4}},                       // an encoded C1 control
-      {"\xe2\x82" "A", {"M-b", "M-^B", "A"}, {3, 4, 1}},           // cut short by a letter
-      {"\xe2\xc3\xa9", {"M-b", "\xc3\xa9"}, {3, 1}},               // a new one starts
+      {"\xc3\xa9!", {"\xc3\xa9", "!"}, {1, 1}},             // a UTF-8 character
+      {"\xff\xe9\xc1", {"M-^?", "M-i", "M-A"}, {4, 3, 3}},  // no UTF-8 at all
+      {"\xc2\x85", {"M-B", "M-^E"}, {3, 4}},                // an encoded C1 control
+      {"\xe2\x82"
+       "A",
+       {"M-b", "M-^B", "A"},
+       {3, 4, 1}},                                    // cut short by a letter
+      {"\xe2\xc3\xa9", {"M-b", "\xc3\xa9"}, {3, 1}},  // a new one starts
   };
   for (const Case& c : cases) {
     std::vector<Glyph> glyphs = split_glyphs(c.line);
@@ -87,10 +90,8 @@ TEST(PuzzleLayout, WrapsAtWordsAndBreaksLongWordsAtTwenty) {
   };
   PuzzleLayout layout = wrap_puzzle(puzzle, 20);
   const std::vector<std::pair<size_t, std::string>> rows = {
-      {0, "THE QUICK BROWN FOX"}, {0, "JUMPS OVER THE LAZY"}, {0, "DOG."},
-      {1, ""},
-      {2, "  AN INDENTED,"},      {2, "LONGWORDTHATGOESONAN"}, {2, "DON!"},
-      {3, "X^AY Z"},
+      {0, "THE QUICK BROWN FOX"}, {0, "JUMPS OVER THE LAZY"},  {0, "DOG."}, {1, ""},
+      {2, "  AN INDENTED,"},      {2, "LONGWORDTHATGOESONAN"}, {2, "DON!"}, {3, "X^AY Z"},
   };
   ASSERT_EQ(layout.rows.size(), rows.size());
   for (size_t r = 0; r < rows.size(); ++r) {
@@ -100,7 +101,7 @@ TEST(PuzzleLayout, WrapsAtWordsAndBreaksLongWordsAtTwenty) {
   // 35 letters in the first line and 33 in the third come before X.
   ASSERT_EQ(layout.letters, 71u);
   const std::vector<std::pair<size_t, LetterPlace>> places = {
-      {0, {0, 0}}, {16, {1, 0}}, {34, {2, 2}}, {35, {4, 2}}, {45, {5, 0}},
+      {0, {0, 0}},   {16, {1, 0}}, {34, {2, 2}}, {35, {4, 2}}, {45, {5, 0}},
       {64, {5, 19}}, {65, {6, 0}}, {68, {7, 0}}, {69, {7, 3}}, {70, {7, 5}},
   };
   for (const auto& [occurrence, place] : places) {
@@ -144,7 +145,9 @@ TEST(PuzzleLayout, RowsFitTheWidthLoseNothingAndBreakOnlyWhenFull) {
 
 TEST(Sheet, WritingLinesHoldTheGivenLettersThenTheCount) {
   // The first paragraph has a line wider than 20: refilled. The second fits: kept.
-  const std::string puzzle = "ABC DEFG, HIJ KLMNOP QR\n\nA-B\nA\x01" "A\tK   \n";
+  const std::string puzzle =
+      "ABC DEFG, HIJ KLMNOP QR\n\nA-B\nA\x01"
+      "A\tK   \n";
   LetterTable given{};
   given['A' - 'A'] = 'T';
   given['K' - 'A'] = 'S';
@@ -183,12 +186,22 @@ TEST(Sheet, ParagraphsRefilledAsAWholeVerseKeptIndentationKept) {
       "  AS THEY ARE\n";
   const std::vector<std::string> rows = lines_of(format_sheet(puzzle, 30, {}));
   const std::vector<std::string> expected = {
-      "   ONE TWO THREE FOUR FIVE SIX", "   ___ ___ _____ ____ ____ ___", "",
-      "SEVEN EIGHT NINE TEN ELEVEN",   "_____ _____ ____ ___ ______", "",
-      "TWELVE THIRTEEN FOURTEEN.",     "______ ________ ________", "",
+      "   ONE TWO THREE FOUR FIVE SIX",
+      "   ___ ___ _____ ____ ____ ___",
       "",
-      "SHORT LINES   STAY",            "_____ _____   ____", "",
-      "  AS THEY ARE",                 "  __ ____ ___", "",
+      "SEVEN EIGHT NINE TEN ELEVEN",
+      "_____ _____ ____ ___ ______",
+      "",
+      "TWELVE THIRTEEN FOURTEEN.",
+      "______ ________ ________",
+      "",
+      "",
+      "SHORT LINES   STAY",
+      "_____ _____   ____",
+      "",
+      "  AS THEY ARE",
+      "  __ ____ ___",
+      "",
   };
   ASSERT_GE(rows.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + static_cast<long>(expected.size())), expected);
@@ -262,8 +275,8 @@ TEST(Sheet, ALongSheetIsHandedOutInPieces) {
 
 // The count parsed cell by cell against the letters counted here: its rows
 // of letters, counts and key marks, the cells cell columns wide.
-void expect_count_rows(const std::string& rows, const std::string& puzzle_text, size_t cell,
-                       size_t per_row, int columns) {
+void expect_count_rows(const std::string& rows, const std::string& puzzle_text, size_t cell, size_t per_row,
+                       int columns) {
   std::vector<std::string> lines = lines_of(rows);
   size_t row_count = (26 + per_row - 1) / per_row;
   ASSERT_EQ(lines.size(), 4 * row_count - 1) << rows;

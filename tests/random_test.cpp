@@ -1,8 +1,8 @@
+#include "core/base/random.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
-
-#include "core/base/random.hpp"
 
 namespace {
 

@@ -1,9 +1,9 @@
+#include "core/text/render.hpp"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <string>
-
-#include "core/text/render.hpp"
 
 namespace {
 std::string text_of(const Shown& s) { return std::string(s.text, s.size); }
@@ -22,8 +22,7 @@ TEST(Render, ControlAndHighBytesAsCatShowsThem) {
     EXPECT_EQ(text_of(s), c.shown);
     EXPECT_EQ(s.width, 2);
   }
-  const Case high[] = {{0x80, "M-^@"}, {0x81, "M-^A"}, {0xC0, "M-@"}, {0xE1, "M-a"},
-                       {0xFF, "M-^?"}, {0xA0, "M- "}};
+  const Case high[] = {{0x80, "M-^@"}, {0x81, "M-^A"}, {0xC0, "M-@"}, {0xE1, "M-a"}, {0xFF, "M-^?"}, {0xA0, "M- "}};
   for (const Case& c : high) {
     Shown s = invalid_high(c.byte);
     EXPECT_EQ(text_of(s), c.shown);
@@ -72,11 +71,17 @@ TEST(Render, NamesShownSafely) {
   };
   const Case cases[] = {
       {"plain name.txt", "plain name.txt"},
-      {"a\x1b]0;owned\x07" "b", "a^[]0;owned^Gb"},  // C0: caret notation
+      {"a\x1b]0;owned\x07"
+       "b",
+       "a^[]0;owned^Gb"},  // C0: caret notation
       {"tab\there", "tab^Ihere"},
       {"del\x7f", "del^?"},
-      {"csi\xc2\x9b" "2J", "csi\\xc2\\x9b2J"},  // C1 in UTF-8
-      {"csi\x9b" "2J", "csi\\x9b2J"},           // C1 as a single byte
+      {"csi\xc2\x9b"
+       "2J",
+       "csi\\xc2\\x9b2J"},  // C1 in UTF-8
+      {"csi\x9b"
+       "2J",
+       "csi\\x9b2J"},  // C1 as a single byte
       {"latin1 caf\xe9", "latin1 caf\\xe9"},
       {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
       {"nbsp\xc2\xa0", "nbsp\xc2\xa0"},
@@ -86,9 +91,15 @@ TEST(Render, NamesShownSafely) {
       {"cut\xe2\x82", "cut\\xe2\\x82"},
       {"beyond\xf4\x90\x80\x80", "beyond\\xf4\\x90\\x80\\x80"},
       // Direction controls, which reorder what is read: U+202A, U+202E, U+2066, U+2069.
-      {"lre\xe2\x80\xaa" "x", "lre\\xe2\\x80\\xaax"},
-      {"txt.\xe2\x80\xae" "exe", "txt.\\xe2\\x80\\xaeexe"},
-      {"lri\xe2\x81\xa6" "x", "lri\\xe2\\x81\\xa6x"},
+      {"lre\xe2\x80\xaa"
+       "x",
+       "lre\\xe2\\x80\\xaax"},
+      {"txt.\xe2\x80\xae"
+       "exe",
+       "txt.\\xe2\\x80\\xaeexe"},
+      {"lri\xe2\x81\xa6"
+       "x",
+       "lri\\xe2\\x81\\xa6x"},
       {"pdi\xe2\x81\xa9", "pdi\\xe2\\x81\\xa9"},
       // Their neighbours U+202F (a narrow no-break space) and U+2070 (a superscript zero) stay.
       {"\xe2\x80\xaf\xe2\x81\xb0", "\xe2\x80\xaf\xe2\x81\xb0"},

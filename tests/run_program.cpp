@@ -1,3 +1,5 @@
+#include "run_program.hpp"
+
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,8 +13,6 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
-
-#include "run_program.hpp"
 
 namespace fs = std::filesystem;
 
@@ -146,14 +146,12 @@ std::string read_file(const fs::path& path) {
   return s.str();
 }
 
-::testing::AssertionResult appear_in_order(const std::string& text,
-                                           std::initializer_list<std::string> pieces) {
+::testing::AssertionResult appear_in_order(const std::string& text, std::initializer_list<std::string> pieces) {
   size_t from = 0;
   for (const std::string& piece : pieces) {
     size_t at = text.find(piece, from);
     if (at == std::string::npos)
-      return ::testing::AssertionFailure()
-             << "missing, or out of order: \"" << piece << "\"\nin:\n" << text;
+      return ::testing::AssertionFailure() << "missing, or out of order: \"" << piece << "\"\nin:\n" << text;
     from = at + piece.size();
   }
   return ::testing::AssertionSuccess();

@@ -1,5 +1,6 @@
 #pragma once
 // Runs a real program with scripted keys on its standard input.
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -10,10 +11,10 @@
 #include <vector>
 
 struct RunResult {
-  int status = -1;       // exit status, or 128 + signal
-  std::string console;   // everything written to standard error, and to standard output
-                         // unless it is kept apart
-  std::string output;    // standard output, when it is kept apart
+  int status = -1;      // exit status, or 128 + signal
+  std::string console;  // everything written to standard error, and to standard output
+                        // unless it is kept apart
+  std::string output;   // standard output, when it is kept apart
 };
 
 // What the program's standard output is.
@@ -25,14 +26,14 @@ enum class Stdout {
 };
 
 struct RunOptions {
-  std::vector<std::string> args;   // after the program's name
-  std::string keys;                // the whole of standard input
-  std::filesystem::path cwd;       // working directory; empty for the current one
-  std::string path;                // PATH for the program; empty keeps ours
+  std::vector<std::string> args;  // after the program's name
+  std::string keys;               // the whole of standard input
+  std::filesystem::path cwd;      // working directory; empty for the current one
+  std::string path;               // PATH for the program; empty keeps ours
   // Largest file the program may write (a soft limit, SIGXFSZ ignored, so a
   // write beyond it fails); none when empty.
   std::optional<size_t> file_size_limit = std::nullopt;
-  std::vector<std::string> env = {};   // NAME=value, set for the program
+  std::vector<std::string> env = {};  // NAME=value, set for the program
   // Runs beside the program, given its process id, while its output is read.
   std::function<void(pid_t)> during = nullptr;
   // Largest address space the program may take (as ulimit -v); none when empty.
@@ -67,8 +68,7 @@ class TempDir {
 std::string read_file(const std::filesystem::path& path);
 
 // Each piece must appear in the text, in this order.
-::testing::AssertionResult appear_in_order(const std::string& text,
-                                           std::initializer_list<std::string> pieces);
+::testing::AssertionResult appear_in_order(const std::string& text, std::initializer_list<std::string> pieces);
 
 // The seed tangleword told on its console when the clock chose it: the number
 // after "tangleword: The seed is " at the start, or empty when it does not start so.

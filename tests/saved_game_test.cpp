@@ -1,14 +1,15 @@
 // The kept game's file: a board written and read back whole, the hash that
 // names it against published vectors, and every kind of damage refused.
+#include "core/game/saved_game.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "core/game/guess_board.hpp"
-#include "core/puzzle/letter_map.hpp"
 #include "core/game/play_clock.hpp"
-#include "core/game/saved_game.hpp"
+#include "core/puzzle/letter_map.hpp"
 
 namespace {
 
@@ -33,8 +34,8 @@ TEST(SavedGame, TheIdentityHashIsSixtyFourBitFnv1a) {
   EXPECT_EQ(identity_hash("bar", identity_hash("foo")), identity_hash("foobar")) << "in pieces";
   EXPECT_EQ(saved_game_name(0xaf63dc4c8601ec8cull), "af63dc4c8601ec8c.game");
   EXPECT_TRUE(is_saved_game_name("af63dc4c8601ec8c.game"));
-  for (const char* name : {"af63dc4c8601ec8c.gam", "AF63dc4c8601ec8c.game", "af63dc4c8601ec8.game", ".game",
-                           "af63dc4c8601ec8c.game.tmp"})
+  for (const char* name :
+       {"af63dc4c8601ec8c.gam", "AF63dc4c8601ec8c.game", "af63dc4c8601ec8.game", ".game", "af63dc4c8601ec8c.game.tmp"})
     EXPECT_FALSE(is_saved_game_name(name)) << name;
 }
 
@@ -80,20 +81,33 @@ TEST(SavedGame, EveryDamagedFieldIsRefused) {
   const struct {
     std::string from, to;
   } damage[] = {
-      {"game 1", "game 2"},           {"0123456789abcdef", "0123456789abcde"},
-      {"0123456789abcdef", "0123456789ABCDEF"}, {"seed 42", "seed 40000"},
-      {"seed 42", "seed +42"},        {"seed 42", "seed 042"},
-      {"seed 42", "seed -0"},         {"seed 42", "seed"},
-      {"letters 9", "letters x"},     {"AB......", "AA......"},
-      {"AB......", "aB......"},       {"AB......", "AB.....?"},
+      {"game 1", "game 2"},
+      {"0123456789abcdef", "0123456789abcde"},
+      {"0123456789abcdef", "0123456789ABCDEF"},
+      {"seed 42", "seed 40000"},
+      {"seed 42", "seed +42"},
+      {"seed 42", "seed 042"},
+      {"seed 42", "seed -0"},
+      {"seed 42", "seed"},
+      {"letters 9", "letters x"},
+      {"AB......", "AA......"},
+      {"AB......", "aB......"},
+      {"AB......", "AB.....?"},
       {"guesses AB........................", "guesses AB......................."},
-      {"hinted A", "hinted C"},       {"hinted A", "hinted AA"},
-      {"wrong B", "wrong BA"},        {"wrong B", "wrong A"},
-      {"hints 1", "hints -1"},        {"checks 2", "checks 99999999999"},
-      {"cursor 8", "cursor 9"},       {"clock 1000", "clock -1"},
-      {"clock 1000", "clock 999999999999999"}, {"clock 1000\n", "clock 1000"},
-      {"clock 1000\n", "clock 1000\nmore 1\n"}, {"hints 1\nchecks 2", "checks 2\nhints 1"},
-      {"seed 42", "seed  42"},        {"seed 42\n", "seed 42\r\n"},
+      {"hinted A", "hinted C"},
+      {"hinted A", "hinted AA"},
+      {"wrong B", "wrong BA"},
+      {"wrong B", "wrong A"},
+      {"hints 1", "hints -1"},
+      {"checks 2", "checks 99999999999"},
+      {"cursor 8", "cursor 9"},
+      {"clock 1000", "clock -1"},
+      {"clock 1000", "clock 999999999999999"},
+      {"clock 1000\n", "clock 1000"},
+      {"clock 1000\n", "clock 1000\nmore 1\n"},
+      {"hints 1\nchecks 2", "checks 2\nhints 1"},
+      {"seed 42", "seed  42"},
+      {"seed 42\n", "seed 42\r\n"},
   };
   for (const auto& d : damage) {
     std::string text = good;
@@ -104,7 +118,10 @@ TEST(SavedGame, EveryDamagedFieldIsRefused) {
   }
   for (size_t n = 0; n < good.size(); ++n) EXPECT_FALSE(parse_saved_game(good.substr(0, n))) << n;
   EXPECT_FALSE(parse_saved_game(good + std::string(kMostSavedGameSize, ' ')));
-  EXPECT_FALSE(parse_saved_game(std::string("\0\x7f" "ELF", 5)));
+  EXPECT_FALSE(
+      parse_saved_game(std::string("\0\x7f"
+                                   "ELF",
+                                   5)));
 }
 
 TEST(SavedGame, AGameThatDoesNotFitTheBoardIsPassedOver) {

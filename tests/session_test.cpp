@@ -1,13 +1,14 @@
 // The session's steps in-process, against files in a temporary folder: the
 // opens in their order and under their messages, the same-file rules, the
 // line loop and what an abort leaves in the outputs.
+#include "run/session.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
 #include "run/batch.hpp"
-#include "run/session.hpp"
 #include "run_program.hpp"
 
 namespace {
@@ -16,7 +17,8 @@ namespace {
 // byte stays; a line end becomes CR LF.
 LineCode test_code() {
   LineCode code;
-  for (int b = 0; b < 256; ++b) code.even[static_cast<size_t>(b)] = code.odd[static_cast<size_t>(b)] = static_cast<char>(b);
+  for (int b = 0; b < 256; ++b)
+    code.even[static_cast<size_t>(b)] = code.odd[static_cast<size_t>(b)] = static_cast<char>(b);
   code.even['a'] = 'x';
   code.odd['b'] = 'y';
   code.line_end[0] = '\r';

@@ -42,10 +42,10 @@ std::vector<std::string> lines_of(const std::string& text) {
 struct Sheet {
   std::vector<std::string> rows;
   std::vector<std::string> writing;
-  std::vector<size_t> breaks;  // an empty line of the text stands before rows[i]
-  std::vector<std::string> letters, counts, key;  // the count, a row of cells each
+  std::vector<size_t> breaks;                             // an empty line of the text stands before rows[i]
+  std::vector<std::string> letters, counts, key;          // the count, a row of cells each
   std::string letters_joined, counts_joined, key_joined;  // the rows of cells side by side
-  std::vector<std::string> lines;  // every line of the sheet
+  std::vector<std::string> lines;                         // every line of the sheet
 };
 
 // "A", blanks, "B" (or "N" after the first 13 ...): a row of the count's letters,
@@ -178,8 +178,8 @@ TEST_F(SheetRuns, EachRowFitsTheWidthAndTheWordsAreBatchModesPuzzle) {
       for (auto& w : expected) all_expected += w;
       for (auto& w : got) all_got += w;
       EXPECT_EQ(all_got, all_expected) << width;
-      const std::string& longest = *std::max_element(
-          expected.begin(), expected.end(), [](auto& a, auto& b) { return a.size() < b.size(); });
+      const std::string& longest =
+          *std::max_element(expected.begin(), expected.end(), [](auto& a, auto& b) { return a.size() < b.size(); });
       ASSERT_GT(longest.size(), 31u);
       for (const std::string& word : got) {
         if (std::find(expected.begin(), expected.end(), word) != expected.end()) continue;
@@ -363,7 +363,9 @@ TEST_F(SheetRuns, GivingEveryLetterAndOneTooMany) {
   EXPECT_EQ(r.console,
             "tangleword: The puzzle holds only 3 different letters, fewer than --give=65539!!  Program aborted.\n");
   // Letters cut off by a Ctrl-Z: the refusal comes with the note that says why.
-  dir.write("cut.txt", "ab\x1a" "cdefgh\n");
+  dir.write("cut.txt",
+            "ab\x1a"
+            "cdefgh\n");
   r = run({"--sheet", "-s", "9", "--give=3", "cut.txt"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.console,
@@ -450,8 +452,7 @@ TEST_F(SheetRuns, CommandLinesThatCannotRun) {
       {{"--sheet", "-w", "65600"}, "invalid width '65600': a whole number from 20 to 200 is needed"},
       {{"--sheet", "--give=99999999999"},
        "invalid number of letters to give '99999999999': a whole number from 0 is needed"},
-      {{"--sheet", "--give=-1"},
-       "invalid number of letters to give '-1': a whole number from 0 is needed"},
+      {{"--sheet", "--give=-1"}, "invalid number of letters to give '-1': a whole number from 0 is needed"},
       {{"-w", "40"}, "option '--width' needs '--sheet'"},
       {{"-s", "3", "--give=2"}, "option '--give' needs '--sheet'"},
   };

@@ -41,8 +41,10 @@ constexpr char kHalfFixed[] = "ABCDEFGHIJKLMZYXWVUTSRQPON";
 std::string encipher(const std::string& text, const char* key) {
   std::string out = text;
   for (char& c : out) {
-    if (std::isupper(static_cast<unsigned char>(c))) c = key[c - 'A'];
-    else if (std::islower(static_cast<unsigned char>(c))) c = static_cast<char>(std::tolower(key[c - 'a']));
+    if (std::isupper(static_cast<unsigned char>(c)))
+      c = key[c - 'A'];
+    else if (std::islower(static_cast<unsigned char>(c)))
+      c = static_cast<char>(std::tolower(key[c - 'a']));
   }
   return out;
 }
@@ -157,14 +159,15 @@ TEST_F(Solve, RandomLettersGiveTheBestReadingAndNoSolutionStandsOut) {
 // the threshold (1.59), as one always is over so many letters of one word,
 // yet reads as no English.
 TEST_F(Solve, OneLongWordOfRandomLettersHasNoSureSolution) {
-  const int per_ten_thousand[26] = {804, 148, 334, 382, 1249, 240, 187, 505, 757, 16, 54, 407, 251,
-                                    723, 764, 214, 12,  628, 651, 928,  273, 105, 168, 23,  166, 9};
+  const int per_ten_thousand[26] = {804, 148, 334, 382, 1249, 240, 187, 505, 757, 16,  54, 407, 251,
+                                    723, 764, 214, 12,  628,  651, 928, 273, 105, 168, 23, 166, 9};
   std::mt19937 generator(6);
   std::string word;
   for (int i = 0; i < 1000; ++i) {
     unsigned draw = generator() % 9998u;  // the shares' sum
     char letter = 'A';
-    while (draw >= static_cast<unsigned>(per_ten_thousand[letter - 'A'])) draw -= static_cast<unsigned>(per_ten_thousand[letter++ - 'A']);
+    while (draw >= static_cast<unsigned>(per_ten_thousand[letter - 'A']))
+      draw -= static_cast<unsigned>(per_ten_thousand[letter++ - 'A']);
     word += letter;
   }
   RunResult r = run({"--solve"}, word + "\n");
@@ -179,17 +182,16 @@ TEST_F(Solve, ATextWithNoLettersIsRefusedWithAReason) {
     RunResult r = run({"--solve"}, text);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.output, "");
-    EXPECT_TRUE(appear_in_order(r.console, {"tangleword: The text has no letters to solve.\n"}))
-        << r.console;
+    EXPECT_TRUE(appear_in_order(r.console, {"tangleword: The text has no letters to solve.\n"})) << r.console;
   }
 }
 
 TEST_F(Solve, ItTakesNoOtherOptionAndTwoOperandsAtMost) {
   dir.write("puzzle.txt", encipher(kShort, kKey));
   const std::vector<Args> refused = {
-      {"--solve", "-s", "12"},    {"--solve", "-a", "key.txt"}, {"--sheet", "--solve"}, {"--solve", "--play"},
-      {"--solve", "-p"},          {"-P", "lab", "--solve"},     {"--solve", "-u"},      {"--solve", "-w", "40"},
-      {"--solve", "--give=2"},    {"--solve", "a", "b", "c"},
+      {"--solve", "-s", "12"}, {"--solve", "-a", "key.txt"}, {"--sheet", "--solve"}, {"--solve", "--play"},
+      {"--solve", "-p"},       {"-P", "lab", "--solve"},     {"--solve", "-u"},      {"--solve", "-w", "40"},
+      {"--solve", "--give=2"}, {"--solve", "a", "b", "c"},
   };
   for (const Args& args : refused) {
     Args with = args;

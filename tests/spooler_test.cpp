@@ -1,7 +1,7 @@
 // Printing through a real print scheduler, the private one that the
 // print_spooler fixture starts: what the queue's device receives.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -79,8 +79,7 @@ class RealSpooler : public ::testing::TestWithParam<Flavour> {
   std::vector<std::string> env() const { return {"CUPS_SERVER=" + socket(), "PRINTER=" + queue}; }
 
   RunResult run(std::vector<std::string> args, const std::string& keys, const std::string& path = {}) {
-    return run_program(GetParam().path,
-                       {std::move(args), GetParam().start + keys, dir.path(), path, {}, env()});
+    return run_program(GetParam().path, {std::move(args), GetParam().start + keys, dir.path(), path, {}, env()});
   }
 
   // Every job this queue ever had, completed ones included.
@@ -107,8 +106,9 @@ class RealSpooler : public ::testing::TestWithParam<Flavour> {
 
 // Printable text, controls, bytes above 127, and a first line that an auto-typing
 // spooler would take for PostScript: a raw queue passes every byte.
-const std::string kText = "%!PS-Adobe-3.0\r\nTabs\tand \x01 \x7f controls\r\n\xc3\xa9t\xe9 \xff\r\n\r\n"
-                          "The quick brown fox jumps over the lazy dog. 0123456789\r\n";
+const std::string kText =
+    "%!PS-Adobe-3.0\r\nTabs\tand \x01 \x7f controls\r\n\xc3\xa9t\xe9 \xff\r\n\r\n"
+    "The quick brown fox jumps over the lazy dog. 0123456789\r\n";
 
 TEST_P(RealSpooler, TheQueueGetsTheLinesThenOneFormFeed) {
   dir.write("in.txt", kText);
@@ -188,12 +188,15 @@ TEST_P(RealSpooler, AQueueThatDoesNotExistIsRefusedBeforeTheText) {
   };
   const std::string server = "CUPS_SERVER=" + socket();
   const Case cases[] = {
-      {{"-P", "no_such_queue", "in.txt", "kept.txt"}, {server, "PRINTER=" + queue},
+      {{"-P", "no_such_queue", "in.txt", "kept.txt"},
+       {server, "PRINTER=" + queue},
        not_ready + "lpstat: Invalid destination name in list \"no_such_queue\".\n"},
-      {{"-p", "in.txt", "kept.txt"}, {server, "PRINTER=no_such_queue"},
+      {{"-p", "in.txt", "kept.txt"},
+       {server, "PRINTER=no_such_queue"},
        not_ready + "lpstat: error - PRINTER environment variable names non-existent destination "
                    "\"no_such_queue\".\n"},
-      {{"-p", "in.txt", "new.txt"}, {server, "LPDEST=no_such_queue"},
+      {{"-p", "in.txt", "new.txt"},
+       {server, "LPDEST=no_such_queue"},
        not_ready + "lpstat: error - LPDEST environment variable names non-existent destination "
                    "\"no_such_queue\".\n"},
       {{"-p", "in.txt", "new.txt"}, {server}, not_ready + "no system default destination\n"},
@@ -231,16 +234,15 @@ TEST_P(RealSpooler, AQueueThatDoesNotExistIsRefusedBeforeTheText) {
 // A queue removed after the printer step is a failed write in the spooler's words.
 TEST_P(RealSpooler, AQueueRemovedMidTextIsAFailedWriteInTheSpoolersWords) {
   ASSERT_EQ(mkfifo((dir / "text").c_str(), 0600), 0);
-  RunResult r = run_program(
-      GetParam().path,
-      {{"text", "out.txt"}, GetParam().start + std::string("y"), dir.path(), {}, {}, env(), [&](pid_t) {
-         int fd = feed(dir / "text", kText);
-         spooler("lpadmin -x " + queue);
-         if (fd >= 0) close(fd);
-       }});
+  RunResult r =
+      run_program(GetParam().path,
+                  {{"text", "out.txt"}, GetParam().start + std::string("y"), dir.path(), {}, {}, env(), [&](pid_t) {
+                     int fd = feed(dir / "text", kText);
+                     spooler("lpadmin -x " + queue);
+                     if (fd >= 0) close(fd);
+                   }});
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(appear_in_order(r.console, {"\nCannot write to printer!!  Program aborted.\nlpr: "}))
-      << r.console;
+  EXPECT_TRUE(appear_in_order(r.console, {"\nCannot write to printer!!  Program aborted.\nlpr: "})) << r.console;
   EXPECT_EQ(r.console.find("holds only"), std::string::npos);
   EXPECT_EQ(dir.read("out.txt").back(), '\x1a');  // the file is whole
 }
@@ -254,8 +256,7 @@ TEST_P(RealSpooler, BatchModePrintsOnTheQueueItNames) {
   // PRINTER names a queue that does not exist: the option's queue is the one used.
   std::vector<std::string> settings = env();
   settings.push_back("PRINTER=no_such_queue");
-  r = run_program(GetParam().path,
-                  {{GetParam().code, "-P", queue, "in.txt"}, {}, dir.path(), {}, {}, settings});
+  r = run_program(GetParam().path, {{GetParam().code, "-P", queue, "in.txt"}, {}, dir.path(), {}, {}, settings});
   ASSERT_EQ(r.status, 0) << r.console;
   EXPECT_TRUE(printed() == file.substr(0, file.size() - 1) + "\f");
 }
@@ -266,14 +267,13 @@ TEST_P(RealSpooler, SigtermMidTextQueuesNoJob) {
   while (text.size() < (1u << 20)) text += "A line of text on its way to the printer.\r\n";
   ASSERT_EQ(mkfifo((dir / "text").c_str(), 0600), 0);
   bool fed = false;
-  RunResult r = run_program(
-      GetParam().path,
-      {{"text"}, GetParam().start + std::string("n"), dir.path(), {}, {}, env(), [&](pid_t pid) {
-         int fd = feed(dir / "text", text);
-         fed = fd >= 0;
-         kill(pid, SIGTERM);
-         if (fed) close(fd);
-       }});
+  RunResult r = run_program(GetParam().path,
+                            {{"text"}, GetParam().start + std::string("n"), dir.path(), {}, {}, env(), [&](pid_t pid) {
+                               int fd = feed(dir / "text", text);
+                               fed = fd >= 0;
+                               kill(pid, SIGTERM);
+                               if (fed) close(fd);
+                             }});
   EXPECT_TRUE(fed);
   EXPECT_EQ(r.status, 128 + SIGTERM);
   EXPECT_EQ(job_list(), "");
@@ -281,10 +281,8 @@ TEST_P(RealSpooler, SigtermMidTextQueuesNoJob) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, RealSpooler,
-                         ::testing::Values(Flavour{"tanglenote", TANGLENOTE_PATH, "ab*1234\ne",
-                                                   "--key-file=key"},
-                                           Flavour{"tangleword", TANGLEWORD_PATH, "ab*R1234\n",
-                                                   "--seed=1234"}),
+                         ::testing::Values(Flavour{"tanglenote", TANGLENOTE_PATH, "ab*1234\ne", "--key-file=key"},
+                                           Flavour{"tangleword", TANGLEWORD_PATH, "ab*R1234\n", "--seed=1234"}),
                          [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
@@ -294,9 +292,9 @@ class SheetSpooler : public RealSpooler {};
 
 TEST_P(SheetSpooler, TheSheetIsPrintedAsItsFileHoldsIt) {
   dir.write("in.txt", "Sphinx of black quartz, judge my vow.\r\nA second line.\r\n");
-  RunResult r = run_program(GetParam().path,
-                            {{"--sheet", "-s", "12", "--give=2", "-p", "in.txt", "sheet.txt"}, {}, dir.path(),
-                             {}, {}, env()});
+  RunResult r =
+      run_program(GetParam().path,
+                  {{"--sheet", "-s", "12", "--give=2", "-p", "in.txt", "sheet.txt"}, {}, dir.path(), {}, {}, env()});
   ASSERT_EQ(r.status, 0) << r.console;
   std::string file = dir.read("sheet.txt");
   ASSERT_NE(file.find("  A  B  C"), std::string::npos) << file;

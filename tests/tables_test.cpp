@@ -1,13 +1,14 @@
+#include "core/code/tables.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 #include <vector>
 
-#include "tests/oracles/plain_code.hpp"
-#include "core/puzzle/letter_map.hpp"
 #include "core/code/key_tables.hpp"
-#include "core/code/tables.hpp"
+#include "core/puzzle/letter_map.hpp"
+#include "tests/oracles/plain_code.hpp"
 
 namespace {
 
@@ -32,8 +33,7 @@ TEST(EncoderTables, EveryKeyGivesInverseDerangementsInFewPasses) {
     RandomGenerator rng;
     rng.seed_random(static_cast<int16_t>(key));
     EncoderTables t;
-    for (auto [encode, decode] : {std::pair{&t.even_encode, &t.even_decode},
-                                  std::pair{&t.odd_encode, &t.odd_decode}}) {
+    for (auto [encode, decode] : {std::pair{&t.even_encode, &t.even_decode}, std::pair{&t.odd_encode, &t.odd_decode}}) {
       int passes = build_substitution_pair(rng, *encode, *decode);
       max_passes = std::max(max_passes, passes);
       if (passes > 1) ++second_passes;

@@ -22,7 +22,7 @@ const std::string kBannerEnd =
     "Enter your encode/decode key number (less than 32768).\n";
 
 RunResult tanglenote(const TempDir& dir, std::vector<std::string> args, const std::string& keys,
-               const std::string& path = {}) {
+                     const std::string& path = {}) {
   return run_program(TANGLENOTE_PATH, {std::move(args), keys, dir.path(), path});
 }
 
@@ -40,12 +40,10 @@ TEST(Tanglenote, DialogueWithTwoArguments) {
   dir.write("in.txt", "Hi\r\n");
   RunResult r = tanglenote(dir, {"in.txt", "out.enc", "ignored"}, kOpening + "1234\nen");
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(appear_in_order(
-      r.console,
-      {"Press any key to continue. ", kBanner, kBannerEnd,
-       "Do you want to encode (E), or decode (D) a message? e\n"
-       "Do you want to print the encoded message also? (Y or N) n\n"
-       "Hi\r\n"}));
+  EXPECT_TRUE(appear_in_order(r.console, {"Press any key to continue. ", kBanner, kBannerEnd,
+                                          "Do you want to encode (E), or decode (D) a message? e\n"
+                                          "Do you want to print the encoded message also? (Y or N) n\n"
+                                          "Hi\r\n"}));
   EXPECT_EQ(r.console.find("file? (Y or N)"), std::string::npos);
   EXPECT_EQ(r.console.find("keyboard (K)?"), std::string::npos);
   EXPECT_EQ(r.console.find("1234"), std::string::npos) << "the key is a secret";
@@ -58,13 +56,12 @@ TEST(Tanglenote, DialogueWithOneArgumentAndDecoding) {
   dir.write("in.enc", encoded);
   RunResult r = tanglenote(dir, {"in.enc"}, kOpening + "77\ndy" + "plain.txt\n" + "n");
   EXPECT_EQ(r.status, 0) << r.console;
-  EXPECT_TRUE(appear_in_order(
-      r.console, {"(less than 32768).\nDo you want to encode (E), or decode (D) a message? d\n"
-                  "Do you want to put the decoded message in a file? (Y or N) y\n"
-                  "Enter a file name (including path, if needed)\n"
-                  "to receive the message.\n"
-                  "plain.txt\n"
-                  "Do you want to print the decoded message also? (Y or N) n\n"}));
+  EXPECT_TRUE(appear_in_order(r.console, {"(less than 32768).\nDo you want to encode (E), or decode (D) a message? d\n"
+                                          "Do you want to put the decoded message in a file? (Y or N) y\n"
+                                          "Enter a file name (including path, if needed)\n"
+                                          "to receive the message.\n"
+                                          "plain.txt\n"
+                                          "Do you want to print the decoded message also? (Y or N) n\n"}));
   EXPECT_EQ(r.console.find("keyboard (K)?"), std::string::npos);
   EXPECT_EQ(dir.read("plain.txt"), "Some text\r\n\x1a");
 }
@@ -76,8 +73,8 @@ TEST(Tanglenote, DecodingTellsOfCharactersLeftOutAsDecoded) {
   dir.write("in.enc", "a\tb\r\nc\t\td\r\n");
   RunResult r = tanglenote(dir, {"in.enc", "plain.txt"}, kOpening + "77\ndn");
   EXPECT_EQ(r.status, 0) << r.console;
-  EXPECT_TRUE(appear_in_order(
-      r.console, {"Note: 3 characters were left out (only printable characters can be decoded).\n"}))
+  EXPECT_TRUE(
+      appear_in_order(r.console, {"Note: 3 characters were left out (only printable characters can be decoded).\n"}))
       << r.console;
   dir.write("key", "77\n");
   dir.write("one.enc", "a\tb\r\n");
@@ -92,15 +89,13 @@ TEST(Tanglenote, KeyboardTextWithNoArguments) {
   TempDir dir;
   // Typed: "Hx", backspace, "i", Enter (CR LF in a script is one Enter); Enter
   // alone; then Ctrl-Z in the middle of a line, which keeps the line.
-  std::string keys = kOpening + "500\n" + "E" + "Y" + "typed.enc\n" + "N" + "K" +
-                     "Hx\bi\r" + "\n" + "\r" + "kept\x1a";
+  std::string keys = kOpening + "500\n" + "E" + "Y" + "typed.enc\n" + "N" + "K" + "Hx\bi\r" + "\n" + "\r" + "kept\x1a";
   RunResult r = tanglenote(dir, {}, keys);
   EXPECT_EQ(r.status, 0) << r.console;
-  EXPECT_TRUE(appear_in_order(
-      r.console, {"Do you want to put the encoded message in a file? (Y or N) Y\n",
-                  "typed.enc\n", "Do you want to print the encoded message also? (Y or N) N\n",
-                  "Do you want to enter text from a file (F) or the keyboard (K)? K\n",
-                  "Hx\bi\r\n"}));
+  EXPECT_TRUE(
+      appear_in_order(r.console, {"Do you want to put the encoded message in a file? (Y or N) Y\n", "typed.enc\n",
+                                  "Do you want to print the encoded message also? (Y or N) N\n",
+                                  "Do you want to enter text from a file (F) or the keyboard (K)? K\n", "Hx\bi\r\n"}));
   // The result never reaches the console.
   std::string encoded = dir.read("typed.enc");
   // "Hi" CR LF, the empty line's CR LF, "kept" CR LF, Ctrl-Z
@@ -121,10 +116,8 @@ TEST(Tanglenote, KeysThatWrapOrAreMissingRoundTrip) {
     const char* same_as;
   };
   const std::string many_digits(5000, '9');  // 10^5000 - 1, which is -1 modulo 65536
-  for (Case c : {Case{"40000", "-25536"}, Case{"65535", "-1"}, Case{"98304", "-32768"},
-                 Case{many_digits.c_str(), "-1"},
-                 Case{"", "0"}, Case{"no digits", "0"}, Case{"65536", "0"},
-                 Case{"  -123", "-123"}}) {
+  for (Case c : {Case{"40000", "-25536"}, Case{"65535", "-1"}, Case{"98304", "-32768"}, Case{many_digits.c_str(), "-1"},
+                 Case{"", "0"}, Case{"no digits", "0"}, Case{"65536", "0"}, Case{"  -123", "-123"}}) {
     TempDir dir;
     std::string encoded = encode_file(dir, c.typed, text);
     EXPECT_EQ(encoded, encode_file(dir, c.same_as, text)) << c.typed;
@@ -143,8 +136,8 @@ TEST(Tanglenote, EndOfKeysAtTheKeyPromptGoesOnToTheModeQuestionAndAbortsThere) {
   // No number is key 0, as an empty line is; the mode question then gets no key.
   RunResult r = tanglenote(dir, {"in.txt", "out.enc"}, kOpening, dir.printer_path());
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(appear_in_order(r.console, {"(less than 32768).\n",
-                                          "decode (D) a message? \nKeyboard input ended!!  Program aborted.\n"}));
+  EXPECT_TRUE(appear_in_order(
+      r.console, {"(less than 32768).\n", "decode (D) a message? \nKeyboard input ended!!  Program aborted.\n"}));
   EXPECT_EQ(dir.read("out.enc"), "kept");
   EXPECT_FALSE(std::filesystem::exists(dir / "printed"));
 }
@@ -153,11 +146,14 @@ TEST(Tanglenote, LineReaderRulesForFiles) {
   TempDir dir;
   // An LF alone ends a line as CR LF does; backspace removes; a control byte
   // takes no place; 128-255 are dropped; the last unfinished line is kept.
-  std::string text = std::string("ab\ncd\r\n") + "\bxy\b\bz\r" + "A\tB\r\n" + "\x80\xff" "c\n" +
+  std::string text = std::string("ab\ncd\r\n") + "\bxy\b\bz\r" + "A\tB\r\n" +
+                     "\x80\xff"
+                     "c\n" +
                      "unfinished";
   std::string encoded = encode_file(dir, "9", text);
-  std::string reference =
-      encode_file(dir, "9", "ab\r\ncd\r\nz\r\nA\tB\r\n\x80\xff" "c\r\nunfinished\r\n");
+  std::string reference = encode_file(dir, "9",
+                                      "ab\r\ncd\r\nz\r\nA\tB\r\n\x80\xff"
+                                      "c\r\nunfinished\r\n");
   EXPECT_EQ(encoded, reference);
   std::string a_b = encode_file(dir, "9", "AB\r\n");
   std::string a_tab_b = encode_file(dir, "9", "A\tB\r\n");
@@ -182,8 +178,8 @@ TEST(Tanglenote, LinuxTextFileRoundTrip) {
   RunResult r = tanglenote(dir, {"notes.enc", "back.txt"}, kOpening + "1234\ndn");
   EXPECT_EQ(r.status, 0) << r.console;
   EXPECT_EQ(dir.read("back.txt"), "Dear diary,\r\nToday was fine.\r\n\x1a");
-  std::string strip = "tr -d '\\r\\032' < '" + (dir / "back.txt").string() + "' > '" +
-                      (dir / "stripped.txt").string() + "'";
+  std::string strip =
+      "tr -d '\\r\\032' < '" + (dir / "back.txt").string() + "' > '" + (dir / "stripped.txt").string() + "'";
   ASSERT_EQ(std::system(strip.c_str()), 0);
   EXPECT_EQ(dir.read("stripped.txt"), text);
 }

@@ -1,7 +1,6 @@
 // tangleword driven through scripted keys on a pipe.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +18,7 @@ namespace {
 const std::string kOpening = "ab*";
 
 RunResult tangleword(const TempDir& dir, std::vector<std::string> args, const std::string& keys,
-               const std::string& path = {}) {
+                     const std::string& path = {}) {
   return run_program(TANGLEWORD_PATH, {std::move(args), keys, dir.path(), path});
 }
 
@@ -43,20 +42,18 @@ TEST(Tangleword, DialogueAndBanner) {
   dir.write("in.txt", "abc\r\n");
   RunResult r = tangleword(dir, {"in.txt", "out.txt"}, kOpening + "R1234\nn");
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(appear_in_order(
-      r.console,
-      {"Press any key to continue. ",
-       "\n\n\n\n                                TANGLEWORD\n"
-       "                              Version 1.1\n",
-       "THIS PROGRAM IS A TANGLEWORD PUZZLE GENERATOR!!\n"
-       "IT TAKES A BODY OF TEXT, CONVERTS TO ALL CAPITALS\n"
-       "AND ENCRYPTS THE TEXT.\n\n"
-       "Initializing random number generator.\n\n"
-       "PRESS ANY KEY (other than 'R', see documentation) TO CONTINUE\n"
-       "Enter any number less than 32768 to seed the random number generator\n"
-       "1234\n"
-       "Do you want to print the cryptogram also? (Y or N) n\n"
-       "abc\r\n"}));
+  EXPECT_TRUE(appear_in_order(r.console, {"Press any key to continue. ",
+                                          "\n\n\n\n                                TANGLEWORD\n"
+                                          "                              Version 1.1\n",
+                                          "THIS PROGRAM IS A TANGLEWORD PUZZLE GENERATOR!!\n"
+                                          "IT TAKES A BODY OF TEXT, CONVERTS TO ALL CAPITALS\n"
+                                          "AND ENCRYPTS THE TEXT.\n\n"
+                                          "Initializing random number generator.\n\n"
+                                          "PRESS ANY KEY (other than 'R', see documentation) TO CONTINUE\n"
+                                          "Enter any number less than 32768 to seed the random number generator\n"
+                                          "1234\n"
+                                          "Do you want to print the cryptogram also? (Y or N) n\n"
+                                          "abc\r\n"}));
   EXPECT_EQ(r.console.find("encode (E)"), std::string::npos);
 }
 
@@ -65,14 +62,13 @@ TEST(Tangleword, KeyboardDialogueWithNoArguments) {
   // The second line is ended by Ctrl-Z, and kept.
   RunResult r = tangleword(dir, {}, kOpening + "x" + "y" + "puzzle.txt\n" + "n" + "k" + "Ab1\rcd\x1a");
   EXPECT_EQ(r.status, 0) << r.console;
-  EXPECT_TRUE(appear_in_order(
-      r.console, {"Do you want to put the cryptogram in a file? (Y or N) y\n"
-                  "Enter a file name (including path, if needed)\n"
-                  "to receive the cryptogram.\n"
-                  "puzzle.txt\n"
-                  "Do you want to print the cryptogram also? (Y or N) n\n"
-                  "Do you want to enter text from a file (F) or the keyboard (K)? k\n"
-                  "Ab1\r\ncd\n"}));
+  EXPECT_TRUE(appear_in_order(r.console, {"Do you want to put the cryptogram in a file? (Y or N) y\n"
+                                          "Enter a file name (including path, if needed)\n"
+                                          "to receive the cryptogram.\n"
+                                          "puzzle.txt\n"
+                                          "Do you want to print the cryptogram also? (Y or N) n\n"
+                                          "Do you want to enter text from a file (F) or the keyboard (K)? k\n"
+                                          "Ab1\r\ncd\n"}));
   // A key already waiting: the idle count is 1234, whose fixed vector
   // (golden_test.cpp) makes a, b, c, d into O, D, V, E.
   EXPECT_EQ(dir.read("puzzle.txt"), "OD1\r\n\nVE\r\n\n\x1a");
@@ -82,10 +78,10 @@ TEST(Tangleword, SeedsFromIdleCountOrTypedNumber) {
   TempDir dir;
   const std::string text = "Meet me at the old mill, 9 PM.\r\n";
   std::string typed = cryptogram_of(dir, text, kOpening + "R1234\nn");
-  EXPECT_EQ(cryptogram_of(dir, text, kOpening + "xn"), typed);           // idle count 1234
-  EXPECT_EQ(cryptogram_of(dir, text, kOpening + "r\nn"), typed);         // no digit: idle count
+  EXPECT_EQ(cryptogram_of(dir, text, kOpening + "xn"), typed);    // idle count 1234
+  EXPECT_EQ(cryptogram_of(dir, text, kOpening + "r\nn"), typed);  // no digit: idle count
   EXPECT_EQ(cryptogram_of(dir, text, kOpening + "Rnone\nn"), typed);
-  EXPECT_EQ(cryptogram_of(dir, text, kOpening + "R66770\nn"), typed);    // wraps to 1234
+  EXPECT_EQ(cryptogram_of(dir, text, kOpening + "R66770\nn"), typed);  // wraps to 1234
   std::string negative = cryptogram_of(dir, text, kOpening + "R-5\nn");
   EXPECT_EQ(cryptogram_of(dir, text, kOpening + "R65531\nn"), negative);
   EXPECT_EQ(cryptogram_of(dir, text, kOpening + "R" + std::string(5000, '9') + "\nn"),
@@ -148,8 +144,12 @@ TEST(Tangleword, AnInterruptedRunRemovesItsAnswerKeyWithThePuzzle) {
     int signal;
     std::vector<std::string> mode;
   } cases[] = {
-      {"INT", SIGINT, {}}, {"TERM", SIGTERM, {}}, {"HUP", SIGHUP, {}}, {"QUIT", SIGQUIT, {}},
-      {"TERM, a sheet", SIGTERM, {"--sheet"}}, {"HUP, Unix text", SIGHUP, {"-u"}},
+      {"INT", SIGINT, {}},
+      {"TERM", SIGTERM, {}},
+      {"HUP", SIGHUP, {}},
+      {"QUIT", SIGQUIT, {}},
+      {"TERM, a sheet", SIGTERM, {"--sheet"}},
+      {"HUP, Unix text", SIGHUP, {"-u"}},
   };
   for (bool changed : {false, true}) {
     for (const auto& c : cases) {

@@ -1,7 +1,7 @@
 // Every way a run ends on a real (pseudo) terminal: signals, hang-ups,
 // crashes, stops and the spooler; the terminal is restored each time.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -113,12 +113,12 @@ TEST_P(WaysOut, GiveTheTerminalBack) {
   ASSERT_NO_FATAL_FAILURE(expect_terminal_restored(s));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Terminal, WaysOut, ::testing::Combine(::testing::Values(kTanglenote, kTangleword),
-                                          ::testing::ValuesIn(kWaysOut)),
-    [](const ::testing::TestParamInfo<std::tuple<Flavour, WayOut>>& instance) {
-      return std::string(std::get<0>(instance.param).name) + "_" + std::get<1>(instance.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Terminal, WaysOut,
+                         ::testing::Combine(::testing::Values(kTanglenote, kTangleword), ::testing::ValuesIn(kWaysOut)),
+                         [](const ::testing::TestParamInfo<std::tuple<Flavour, WayOut>>& instance) {
+                           return std::string(std::get<0>(instance.param).name) + "_" +
+                                  std::get<1>(instance.param).name;
+                         });
 
 // ---- Ctrl-C while no key is read --------------------------------------------
 
@@ -275,7 +275,6 @@ TEST(Terminal, FileSizeLimitIsAFailedWrite) {
 }
 
 // ---- suspend and resume ------------------------------------------------------
-
 
 TEST_P(Endings, SuspendOnNoticePageAndResume) {
   PtySession s(GetParam().path, {});

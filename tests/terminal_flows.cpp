@@ -1,19 +1,24 @@
 #include "terminal_flows.hpp"
 
+#include <vterm.h>
+
 #include <chrono>
 #include <string>
 #include <thread>
 
-#include <vterm.h>
-
 using namespace std::chrono_literals;
 
-const Flavour kTanglenote = {"tanglenote", TANGLENOTE_PATH, "TANGLENOTE", "",
-                             "Enter your encode/decode key number", "encode (E), or decode (D)",
-                             "en", "e1234\rn"};
-const Flavour kTangleword = {"tangleword", TANGLEWORD_PATH, "TANGLEWORD", "R",
-                             "Enter any number less than 32768", "print the cryptogram also",
-                             "n", "n"};
+const Flavour kTanglenote = {
+    "tanglenote", TANGLENOTE_PATH, "TANGLENOTE", "", "Enter your encode/decode key number", "encode (E), or decode (D)",
+    "en",         "e1234\rn"};
+const Flavour kTangleword = {"tangleword",
+                             TANGLEWORD_PATH,
+                             "TANGLEWORD",
+                             "R",
+                             "Enter any number less than 32768",
+                             "print the cryptogram also",
+                             "n",
+                             "n"};
 
 void PrintTo(const Flavour& f, std::ostream* os) { *os << f.name; }
 
@@ -88,9 +93,7 @@ std::string pipe_result(const Flavour& f, const TempDir& dir, const std::string&
   return dir.read("pipe.out");
 }
 
-std::string scripted_keys(const Flavour& f) {
-  return std::string("ab*") + f.to_line + "1234\n" + f.rest;
-}
+std::string scripted_keys(const Flavour& f) { return std::string("ab*") + f.to_line + "1234\n" + f.rest; }
 
 int count_of(const std::string& text, std::string_view piece) {
   int n = 0;
@@ -112,4 +115,3 @@ void expect_span(PtySession& s, const Span& span, int columns) {
     EXPECT_EQ(last.bg, span.bg) << "row " << span.row << " is not coloured to its end";
   }
 }
-

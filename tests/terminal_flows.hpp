@@ -3,11 +3,11 @@
 // screens, and the checks of what the shell gets back. Each helper that
 // asserts is called through ASSERT_NO_FATAL_FAILURE, so a failed set-up
 // stops its test at once.
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 #include "pty_session.hpp"
 #include "run_program.hpp"

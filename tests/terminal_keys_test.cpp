@@ -1,8 +1,7 @@
 // Keys at a real (pseudo) terminal: special keys, type-ahead, the terminal's
 // editing keys in typed text, and the line the run ends on.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -31,9 +30,9 @@ class TypedText : public ::testing::TestWithParam<Flavour> {};
 TEST(Terminal, SpecialKeysAreNotText) {
   TempDir dir;
   PtySession s(TANGLEWORD_PATH, {{}, dir.path()});
-  ASSERT_NO_FATAL_FAILURE(reach_question(s, {"tangleword", TANGLEWORD_PATH, "TANGLEWORD", "R",
-                                             "Enter any number less than 32768",
-                                             "put the cryptogram in a file", "", ""}));
+  ASSERT_NO_FATAL_FAILURE(
+      reach_question(s, {"tangleword", TANGLEWORD_PATH, "TANGLEWORD", "R", "Enter any number less than 32768",
+                         "put the cryptogram in a file", "", ""}));
   s.type("y");
   ASSERT_TRUE(s.wait_for("to receive the cryptogram.")) << s.screen();
   ASSERT_TRUE(s.wait_for_line_entry());
@@ -75,7 +74,9 @@ TEST(Terminal, TypeAheadIsKeptAcrossModeChanges) {
   PtySession s(TANGLENOTE_PATH, {{"in.txt", "out.enc"}, dir.path()});
   ASSERT_NO_FATAL_FAILURE(start_display(s));
   // The key (a digit erased), the answers and the key again before the banner shows.
-  s.type("*9\x7f" "1234\re1234\rn");
+  s.type(
+      "*9\x7f"
+      "1234\re1234\rn");
   EXPECT_EQ(s.wait_exit(), 0) << s.screen();
   EXPECT_TRUE(s.wait_for("Do you want to encode (E), or decode (D) a message? e")) << s.screen();
   EXPECT_EQ(dir.read("out.enc"), pipe_result(kTanglenote, dir, scripted_keys(kTanglenote)));
@@ -115,16 +116,20 @@ struct Edit {
 // kills, Ctrl-W erases a word.
 const Edit kEdits[] = {
     {"Helx\x7flo", "Hello"},
-    {"Helx\blo", "Hello"},                        // BS is the same Backspace
+    {"Helx\blo", "Hello"},  // BS is the same Backspace
     {"junk here\x15Hello", "Hello"},
     {"Hello wrold\x17world", "Hello world"},
-    {"Hello wrold  \x17world", "Hello world"},    // the blanks after the word go with it,
+    {"Hello wrold  \x17world", "Hello world"},     // the blanks after the word go with it,
     {"Hello, wrold!\x17world!", "Hello, world!"},  // and what follows it
     {"\x7f\x15\x17Hello", "Hello"},                // nothing to erase yet
     {"Hel\x01\x7flo", "Hello"},                    // ^A took two columns
     {"Hel\t\x7flo", "Hello"},                      // so did the tab, up to column 8
-    {"caf\xc3\xa9\x7f" "e", "cafe"},                // one Backspace takes both bytes
-    {"ab\xe4\xb8\xad\x7f" "c", "abc"},             // and two columns of a wide character
+    {"caf\xc3\xa9\x7f"
+     "e",
+     "cafe"},  // one Backspace takes both bytes
+    {"ab\xe4\xb8\xad\x7f"
+     "c",
+     "abc"},  // and two columns of a wide character
 };
 
 TEST_P(TypedText, EditingKeysEditTypedTextAndItsEcho) {
@@ -142,7 +147,9 @@ TEST_P(TypedText, EditingKeysEditTypedTextAndItsEcho) {
     EXPECT_TRUE(s.wait_until([&] {
       auto [row, column] = s.cursor_position();
       return s.row(row) == want && column == static_cast<int>(std::strlen(e.stored));
-    })) << e.stored << "\n" << s.screen();
+    })) << e.stored
+        << "\n"
+        << s.screen();
     s.type("\r");
     text += e.stored + std::string("\r\n");
   }
@@ -162,11 +169,9 @@ struct LastLine {
 };
 
 const LastLine kLastLines[] = {
-    {"CtrlZAfterWholeLine", "Hello\r\x1a", 0, 0},
-    {"CtrlZMidLine", "Hello\x1a", 0, 0},
+    {"CtrlZAfterWholeLine", "Hello\r\x1a", 0, 0}, {"CtrlZMidLine", "Hello\x1a", 0, 0},
     {"CtrlDAfterWholeLine", "Hello\r\x04", 0, 0},  // the terminal's end-of-file key
-    {"CtrlDMidLine", "Hello\x04", 0, 0},
-    {"SignalMidLine", "Hello", SIGTERM, 143},
+    {"CtrlDMidLine", "Hello\x04", 0, 0},          {"SignalMidLine", "Hello", SIGTERM, 143},
 };
 
 TEST_P(TypedText, TheRunEndsOnAFreshLine) {

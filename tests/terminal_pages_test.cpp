@@ -1,7 +1,7 @@
 // The notice page, the start page and its random display on a real (pseudo)
 // terminal of every size, through a terminal emulator.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/base/random.hpp"
 #include "pty_session.hpp"
 #include "run_program.hpp"
 #include "terminal_flows.hpp"
-#include "core/base/random.hpp"
 
 namespace {
 
@@ -67,8 +67,9 @@ void expect_notice_layout(PtySession& s, const NoticeLayout& layout) {
       const Cell want = full[static_cast<size_t>(from)][static_cast<size_t>(c)];
       const Cell got = s.cell(r, c);
       EXPECT_TRUE(got.text == want.text && got.fg == want.fg && got.bg == want.bg)
-          << layout.rows << " x " << layout.columns << ": row " << r << " column " << c
-          << " is not row " << from << "'s\n" << s.screen();
+          << layout.rows << " x " << layout.columns << ": row " << r << " column " << c << " is not row " << from
+          << "'s\n"
+          << s.screen();
       if (::testing::Test::HasFailure()) return;
     }
   }
@@ -81,8 +82,8 @@ TEST(NoticePage, SaysWhatTheKeyProtects) {
     PtySession s(program, {});
     ASSERT_TRUE(s.wait_for("Press any key to continue. ", 24)) << s.screen();
     std::string page = s.screen();
-    EXPECT_NE(page.find("65,536 keys stop a casual reader only; for secrets, use real encryption."),
-              std::string::npos) << page;
+    EXPECT_NE(page.find("65,536 keys stop a casual reader only; for secrets, use real encryption."), std::string::npos)
+        << page;
     EXPECT_NE(page.find("printf 'ab*R1234\\nn' | tangleword INPUT OUTPUT"), std::string::npos) << page;
     EXPECT_EQ(page.find("| tanglenote"), std::string::npos) << page;
     EXPECT_NE(page.find("Ctrl-Z or Ctrl-D ends typed text"), std::string::npos) << page;
@@ -114,10 +115,8 @@ const StartLayout kStartLayouts[] = {
 };
 
 void expect_start_layout(PtySession& s, const StartLayout& l) {
-  expect_span(s, {l.start_row, l.start_column, "PRESS ANY KEY TO START ", kRed, kBlue, false},
-              l.columns);
-  expect_span(s, {l.stop_row, l.stop_column, "PRESS AN ASTERISK '*' TO STOP ", kGreen, kRed, false},
-              l.columns);
+  expect_span(s, {l.start_row, l.start_column, "PRESS ANY KEY TO START ", kRed, kBlue, false}, l.columns);
+  expect_span(s, {l.stop_row, l.stop_column, "PRESS AN ASTERISK '*' TO STOP ", kGreen, kRed, false}, l.columns);
 }
 
 TEST(SmallTerminal, StartPagePromptsStayWhole) {
@@ -174,9 +173,7 @@ Cell cell_of(char character, int attribute) {
           kPcColour[(attribute >> 4) & 7]};
 }
 
-bool same_cell(const Cell& a, const Cell& b) {
-  return a.text == b.text && a.fg == b.fg && a.bg == b.bg;
-}
+bool same_cell(const Cell& a, const Cell& b) { return a.text == b.text && a.fg == b.fg && a.bg == b.bg; }
 
 // The screen after the first `drawn` characters of the display from seed 0,
 // replayed from the generator: each character is five draws, and the first
@@ -203,8 +200,7 @@ long characters_shown(const Screenful& shown, long limit) {
     int column = rng.next_random() % 80;
     if (row < 0 || column < 0) continue;  // off the screen: not shown
     // Code 233, from the generator's one negative result, is not ASCII.
-    Cell next = cell_of(character > 126 ? '?' : static_cast<char>(character),
-                        background * 16 + foreground);
+    Cell next = cell_of(character > 126 ? '?' : static_cast<char>(character), background * 16 + foreground);
     Cell& cell = want[static_cast<size_t>(row)][static_cast<size_t>(column)];
     const Cell& there = shown[static_cast<size_t>(row)][static_cast<size_t>(column)];
     wrong += same_cell(cell, there) - same_cell(next, there);

@@ -1,7 +1,7 @@
 // Both programs' screens on a real (pseudo) terminal, as a person sees them:
 // cells, colours and clipping, through a terminal emulator.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -96,8 +96,7 @@ TEST(Terminal, TanglenoteScreensColoursAndDialogue) {
 TEST_P(Screens, EchoedFileCannotDriveTheTerminal) {
   const Flavour& f = GetParam();
   TempDir dir;
-  dir.write("in.txt",
-            "one\033]0;EVIL\007two\033[5;5Hthree\033[2Jfour\033[?25lfive caf\xc3\xa9\r\n");
+  dir.write("in.txt", "one\033]0;EVIL\007two\033[5;5Hthree\033[2Jfour\033[?25lfive caf\xc3\xa9\r\n");
   PtySession s(f.path, {{"in.txt", "out.txt"}, dir.path()});
   ASSERT_NO_FATAL_FAILURE(reach_question(s, f));
   s.type(f.typed_rest);
@@ -130,8 +129,7 @@ std::string note_on_screen(PtySession& s, std::string_view head, int rows) {
 TEST_P(Screens, NotesWrapAtWordBoundaries) {
   const Flavour& f = GetParam();
   const std::string name = "a-file-with-a-rather-long-name.txt";
-  const std::string note =
-      "Note: the text of " + name + " ended at a Ctrl-Z byte; what follows it was not read.";
+  const std::string note = "Note: the text of " + name + " ended at a Ctrl-Z byte; what follows it was not read.";
   for (int columns : {80, 50}) {
     SCOPED_TRACE(columns);
     TempDir dir;
@@ -165,7 +163,8 @@ TEST(Terminal, TanglewordTellsItsSeedAtTheEnd) {
   EXPECT_EQ(r.status, 0) << r.console;
   EXPECT_EQ(dir.read("again.txt"), dir.read("out.txt"));
   // A scripted run's transcript has no such note.
-  RunResult scripted = run_program(TANGLEWORD_PATH, {{"in.txt", "piped.txt"}, scripted_keys(kTangleword), dir.path(), {}});
+  RunResult scripted =
+      run_program(TANGLEWORD_PATH, {{"in.txt", "piped.txt"}, scripted_keys(kTangleword), dir.path(), {}});
   EXPECT_EQ(scripted.status, 0) << scripted.console;
   EXPECT_EQ(scripted.console.find("seed is"), std::string::npos) << scripted.console;
 }
@@ -175,10 +174,8 @@ TEST(Terminal, SmallTerminalClipsAndRunsOn) {
   dir.write("in.txt", "Small but fine.\r\n");
   PtySession s(TANGLENOTE_PATH, {{"in.txt", "out.enc"}, dir.path(), 20, 60});
   ASSERT_TRUE(s.wait_for("Press any key to continue. ")) << s.screen();
-  const std::string row5 =
-      "  Two small programs for text: a keyed encoder and a cryptogram puzzle maker.";
-  const std::string row6 =
-      "  Both read text from the keyboard or a file and write to a file or a printer.";
+  const std::string row5 = "  Two small programs for text: a keyed encoder and a cryptogram puzzle maker.";
+  const std::string row6 = "  Both read text from the keyboard or a file and write to a file or a printer.";
   ASSERT_NO_FATAL_FAILURE(expect_span(s, {0, 30, "TANGLE TEXT PROGRAMS", kBrightWhite, kBlue, false}, 60));
   ASSERT_NO_FATAL_FAILURE(expect_span(s, {1, 26, "tanglenote 1.0 tangleword 1.1", kBrightWhite, kRed, false}, 60));
   // Rows 4, 7 and 9 closed up; full rows are cut at the edge, not wrapped.

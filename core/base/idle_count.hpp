@@ -10,6 +10,4 @@ constexpr uint64_t polls_in(int64_t elapsed_ns, int64_t poll_cost_ns) {
 }
 
 // The start page's count is 16 bits wide and reaches the generator as signed.
-constexpr int16_t start_page_seed(uint64_t polls) {
-  return static_cast<int16_t>(static_cast<uint16_t>(polls));
-}
+constexpr int16_t start_page_seed(uint64_t polls) { return static_cast<int16_t>(static_cast<uint16_t>(polls)); }

@@ -17,12 +17,9 @@ inline constexpr char kCannotWrite[] = "Cannot write to %s!!  Program aborted.";
 inline constexpr char kPrinterNotReady[] = "Printer is not ready!!  Program aborted.";
 inline constexpr char kSameFile[] = "Input and output are the same file!!  Program aborted.";
 inline constexpr char kInputIsKeyboard[] = "The input file is the keyboard input!!  Program aborted.";
-inline constexpr char kKeyFileIsOutput[] =
-    "The key file and the output are the same file!!  Program aborted.";
-inline constexpr char kAnswerKeyIsInput[] =
-    "The answer key and the input are the same file!!  Program aborted.";
-inline constexpr char kAnswerKeyIsOutput[] =
-    "The answer key and the output are the same file!!  Program aborted.";
+inline constexpr char kKeyFileIsOutput[] = "The key file and the output are the same file!!  Program aborted.";
+inline constexpr char kAnswerKeyIsInput[] = "The answer key and the input are the same file!!  Program aborted.";
+inline constexpr char kAnswerKeyIsOutput[] = "The answer key and the output are the same file!!  Program aborted.";
 inline constexpr char kOutOfMemory[] = "Out of memory!!  Program aborted.";
 inline constexpr char kKeysEnded[] = "Keyboard input ended!!  Program aborted.";
 inline constexpr char kKeysDiffer[] = "The two key numbers differ!!  Program aborted.";
@@ -42,17 +39,16 @@ inline constexpr char kPrinter[] = "printer";
 inline constexpr char kNullDevice[] = "/dev/null";
 
 // The reason under an abort, on a line of its own.
-inline constexpr char kReason[] = "(%s)";                          // the system's words
-inline constexpr char kNamedReason[] = "(%s: %s)";                 // whose failure, and why
+inline constexpr char kReason[] = "(%s)";                                // the system's words
+inline constexpr char kNamedReason[] = "(%s: %s)";                       // whose failure, and why
 inline constexpr char kEndedWithStatus[] = "(%s ended with status %s)";  // a spooler that failed
-inline constexpr char kSpoolers[] = "lpr, lp";                     // none of them was found
+inline constexpr char kSpoolers[] = "lpr, lp";                           // none of them was found
 
 // A batch run that cannot go as asked: status 2, before anything is written.
 inline constexpr char kStdoutClosed[] = "Standard output is closed: give an output file.";
 inline constexpr char kStdoutClosedForKeys[] = "Standard output is closed: the keys are listed there.";
 inline constexpr char kNeverToTerminal[] = "The result never goes to a terminal: name a file or redirect.";
-inline constexpr char kNoTerminalForKey[] =
-    "No terminal to ask for the key number: give it with --key-file.";
+inline constexpr char kNoTerminalForKey[] = "No terminal to ask for the key number: give it with --key-file.";
 inline constexpr char kPlayTextFromFile[] =
     "The text to solve comes from a file or a pipe: name INPUT or redirect standard input.";
 inline constexpr char kNoTerminalToPlay[] = "No terminal to solve the puzzle on.";
@@ -91,10 +87,8 @@ inline constexpr char kNoLineEditor[] =
 inline constexpr char kStoppedAtCtrlZ[] =
     "Note: the text of %s ended at a Ctrl-Z byte; what follows it was not read.\n";
 // The last %s: what the coding makes of the text ("encoded", "decoded").
-inline constexpr char kOneLeftOut[] =
-    "Note: 1 character was left out (only printable characters can be %s).\n";
-inline constexpr char kSomeLeftOut[] =
-    "Note: %s characters were left out (only printable characters can be %s).\n";
+inline constexpr char kOneLeftOut[] = "Note: 1 character was left out (only printable characters can be %s).\n";
+inline constexpr char kSomeLeftOut[] = "Note: %s characters were left out (only printable characters can be %s).\n";
 // The key search's verdict, on standard error: its margin (a printf format), and no clear key.
 inline constexpr char kKeyMargin[] = "The margin is %.2f (a key stands out from %.1f).";
 inline constexpr char kNoKeyStandsOut[] = "No key stands out.";
@@ -118,8 +112,7 @@ inline constexpr char kSeedChosen[] = "The seed is %s: --seed=%s makes this puzz
 // shell's screen at the end.
 inline constexpr char kReadingText[] = "Reading the text to solve...";
 inline constexpr char kNoLettersToSolve[] = "The text has no letters to solve.";
-inline constexpr char kTextTooLongToPlay[] =
-    "The text is too long to solve on the screen: %s bytes at most.";
+inline constexpr char kTextTooLongToPlay[] = "The text is too long to solve on the screen: %s bytes at most.";
 inline constexpr char kSolvedIn[] = "Solved in %s with %s.";
 inline constexpr char kSolvedUntimed[] = "Solved with %s.";
 inline constexpr char kEveryLetterGuessed[] = "Every letter has a guess.";

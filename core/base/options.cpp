@@ -17,14 +17,10 @@ const Option* find_option(const OptionTable& table, int id) {
 }
 
 // The option as it was written, for a message: "--name" up to any '=', or "-x".
-std::string written(std::string_view arg) {
-  return std::string(arg.substr(0, arg.find('=')));
-}
+std::string written(std::string_view arg) { return std::string(arg.substr(0, arg.find('='))); }
 
 // The option as a message names it: its long form.
-std::string long_form(const OptionTable& table, int id) {
-  return std::string("--") + find_option(table, id)->name;
-}
+std::string long_form(const OptionTable& table, int id) { return std::string("--") + find_option(table, id)->name; }
 
 // What getopt refused (c is its '?' or ':'), from the argument it had just
 // passed: getopt steps past a long option, and past a cluster of short ones
@@ -136,14 +132,16 @@ std::string help_text(const ProgramId& id, const OptionTable& table) {
   std::string text = "Usage: " + name + " [OPTION]... [INPUT [OUTPUT]]\n";
   for (const char* usage : table.other_usages) text += "  or:  " + name + " " + usage + "\n";
   text += id.purpose + std::string(
-                     "\n\n"
-                     "With no option, " + name + " leads its dialogue; INPUT and OUTPUT, when\n"
-                     "given, are the input and output files, and \"-\" is a file name.\n"
-                     "With any option but --help and --version there is no dialogue: the text\n"
-                     "comes from INPUT, or standard input when it is absent or \"-\", and the\n"
-                     "result goes to OUTPUT, or standard output when it is absent or \"-\"\n"
-                     "(with -p and no OUTPUT, to the printer only). A file whose name begins\n"
-                     "with \"-\" is given as ./-name or after \"--\".\n\n");
+                           "\n\n"
+                           "With no option, " +
+                           name +
+                           " leads its dialogue; INPUT and OUTPUT, when\n"
+                           "given, are the input and output files, and \"-\" is a file name.\n"
+                           "With any option but --help and --version there is no dialogue: the text\n"
+                           "comes from INPUT, or standard input when it is absent or \"-\", and the\n"
+                           "result goes to OUTPUT, or standard output when it is absent or \"-\"\n"
+                           "(with -p and no OUTPUT, to the printer only). A file whose name begins\n"
+                           "with \"-\" is given as ./-name or after \"--\".\n\n");
   constexpr size_t kHelpColumn = 26;
   for (const Option& o : table.options) {
     if (!o.help) continue;
@@ -164,8 +162,6 @@ std::string help_text(const ProgramId& id, const OptionTable& table) {
   return text;
 }
 
-std::string version_text(const ProgramId& id) {
-  return std::string(id.name) + " " + id.version + "\n";
-}
+std::string version_text(const ProgramId& id) { return std::string(id.name) + " " + id.version + "\n"; }
 
 std::string try_help_text(const ProgramId& id) { return filled(message::kTryHelp, {id.name}); }

@@ -33,19 +33,19 @@ inline constexpr int kLongOnly = 256;
 // from the CommandLine by id. A new option is one more entry (and a
 // Conflict for options it cannot go with).
 struct Option {
-  int id;                           // the short letter, or kLongOnly + n for a long form alone
-  const char* name;                  // the long form, without "--"
-  const char* value = nullptr;       // the value's name; nullptr when it takes none
-  const char* help = nullptr;        // for --help, "\n" continuing it under itself; nullptr hides it
-  RunKind run = RunKind::batch;      // what giving it asks for; dialogue: nothing, in either run
+  int id;                        // the short letter, or kLongOnly + n for a long form alone
+  const char* name;              // the long form, without "--"
+  const char* value = nullptr;   // the value's name; nullptr when it takes none
+  const char* help = nullptr;    // for --help, "\n" continuing it under itself; nullptr hides it
+  RunKind run = RunKind::batch;  // what giving it asks for; dialogue: nothing, in either run
   // The value refused, or nullptr: the message's format, "%s" the value.
   const char* (*check)(std::string_view value) = nullptr;
-  size_t most_operands = 2;          // a mode of its own may take fewer than INPUT and OUTPUT
+  size_t most_operands = 2;  // a mode of its own may take fewer than INPUT and OUTPUT
 };
 
 // Two options that make no sense together: giving both is a usage error.
 struct Conflict {
-  int first;   // ids of the two options
+  int first;  // ids of the two options
   int second;
 };
 

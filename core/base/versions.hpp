@@ -18,5 +18,4 @@ constexpr std::array<char, (N + ...) - sizeof...(N) + 1> joined(const char (&...
 }
 
 // "tanglenote 1.0 tangleword 1.1", as the start page names both.
-inline constexpr auto kBothVersions =
-    joined("tanglenote ", kTanglenoteVersion, " tangleword ", kTanglewordVersion);
+inline constexpr auto kBothVersions = joined("tanglenote ", kTanglenoteVersion, " tangleword ", kTanglewordVersion);

@@ -55,14 +55,14 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void make_ahead(Lan
 
 // One key's draws: draw_derangement's passes, over the values made ahead.
 struct Draw {
-  uint32_t k = 1;              // the index being drawn; 1 opens a pass
-  int table = 0;               // 0 the even table, 1 the odd one, 2 both done
-  int16_t* map = nullptr;      // the table being drawn
+  uint32_t k = 1;          // the index being drawn; 1 opens a pass
+  int table = 0;           // 0 the even table, 1 the odd one, 2 both done
+  int16_t* map = nullptr;  // the table being drawn
   // Value v given out in this pass, a byte each; entry 0, no value, counts
   // as given out, so that the -32768 result is refused with the others.
   uint8_t taken[kLast + 1] = {};
-  EncoderTables tables;        // what is drawn so far
-  bool handed = false;         // the tables have gone to the caller
+  EncoderTables tables;  // what is drawn so far
+  bool handed = false;   // the tables have gone to the caller
 
   void start() {
     table = 0;

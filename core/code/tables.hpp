@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "core/text/line_code.hpp"
 #include "core/base/random.hpp"
+#include "core/text/line_code.hpp"
 
 // Index k (1 to 95) stands for the character k + 31; entry 0 is never used.
 using CharTable = std::array<int16_t, 96>;

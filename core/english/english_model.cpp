@@ -43,7 +43,8 @@ void read_pairs(EnglishModel& model) {
   std::iota(order.begin(), order.end(), 0);
   std::sort(order.begin(), order.end(), [&](int a, int b) {
     float ca = model.pair_count[static_cast<size_t>(a)], cb = model.pair_count[static_cast<size_t>(b)];
-    return ca != cb ? ca > cb : model.words[static_cast<size_t>(a)].letters < model.words[static_cast<size_t>(b)].letters;
+    return ca != cb ? ca > cb
+                    : model.words[static_cast<size_t>(a)].letters < model.words[static_cast<size_t>(b)].letters;
   });
   model.frequent.assign(n, false);
   for (size_t i = 0; i < kPairFrequent && i < n; ++i) model.frequent[static_cast<size_t>(order[i])] = true;

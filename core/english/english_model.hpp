@@ -16,14 +16,14 @@ struct EnglishWord {
 };
 
 struct EnglishModel {
-  std::vector<EnglishWord> words;                   // most frequent first
-  std::unordered_map<std::string, int> index_of;    // a listed word's place in words
-  std::vector<float> trigram;                       // as kTrigramBits, in nats (negative)
-  double spread = 0;                                // one running word's log-probability spread
-  std::vector<float> pair_count;                    // by word: its count in the pairs' corpus
-  std::vector<bool> frequent;                       // by word: among the kPairFrequent there
-  std::unordered_map<uint64_t, float> pairs;        // first << 32 | second: the times the pair stands
-  double pair_total = 0;                            // the words of the pairs' corpus
+  std::vector<EnglishWord> words;                 // most frequent first
+  std::unordered_map<std::string, int> index_of;  // a listed word's place in words
+  std::vector<float> trigram;                     // as kTrigramBits, in nats (negative)
+  double spread = 0;                              // one running word's log-probability spread
+  std::vector<float> pair_count;                  // by word: its count in the pairs' corpus
+  std::vector<bool> frequent;                     // by word: among the kPairFrequent there
+  std::unordered_map<uint64_t, float> pairs;      // first << 32 | second: the times the pair stands
+  double pair_total = 0;                          // the words of the pairs' corpus
   // What a letter of running English scores on average, as listed words;
   // and what one scores among letters drawn one by one as often as English
   // has each, under the trigrams: the nearest nonsense comes to it.

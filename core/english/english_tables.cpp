@@ -1834,8 +1834,7 @@ const char kEnglishWords[] =
     "IX2leashing3ocks2obtrusive3ccupied2registered2steady1rologist0VD1eered2hicular2rbatim3GER1isionaries"
     "2TE1oracious2yages0waif2nkers3nabes2res3ns2shers2velengths1eathered2bbed2dges1hacker1inery1OODCHUCK4"
     "ed2rkable4force4station1racked2eaths2inging4kly0yachting2rdstick1EAN2shiva1ourn0zips1oology"
-    "\n"
-    ;
+    "\n";
 
 const uint64_t kEnglishWordTotal = 49719560;
 const double kWordSpread = 2.556709;
@@ -2311,8 +2310,7 @@ const char kBrownCounts[] =
     "bdgcbgbhbeccbceccdbbcicebbbbibbehehbbbbdbbbbbbbcbedebbbfbcbdybbbbdicbbbbbcccbbcbedbcddbbcbdbndbbbbbf"
     "dbbbbbbgccccofmbcbcbgccbccjccbfccbmbebcbbcecbbdbghbdbbgebbcdfccbdcbccdbbebdbbbbccedebbbbcbdgddubcddc"
     "cbnbcchcbbdbdbdbbbcesbdbcdeedcccbfbdcbcebbcddddbbcbbcdbddhddcbdcdcebccfbcbbefffgcbiebbbbdddcgdscbcdb"
-    "bhgdbbbeehedbbcbdbdccddbbbcfbebbdcghfbjdbbddcbcfb"
-    ;
+    "bhgdbbbeehedbbcbdbdccddbbbcfbebbdcghfbjdbbddcbcfb";
 
 const char kWordPairs[] =
     "bIubdhgmKjdgbDabGgbJzbEbdMseGdbBbddbxcBabGzgogdbmbBodjgibrbEtbCddEabCdcdfdcCddibJmcieqbnfEfbFabCrdib"
@@ -3529,8 +3527,7 @@ const char kWordPairs[] =
     "ldsbCvgCrbldChblhmbBlhCcblfCqbddlbdecbsdDlcmdgdpbldcblehblegbigybmeEobldBxbldebieEbbdeDublddblhlbBlg"
     "CgbCvwvehdxeCdgBtgqbEeddbkieblejbdeebddBcbseBtblibbleBtbEldCbblfBfcdeidbbddcbBldlbfdebslBtcehRciDxbl"
     "dFdcddhdgbidkbiexbPheobleBmbldEmbVtdBhbwdqbfdgbefbbedCpbCvdCjbEcdBpblfedmfgjeeBebEedxbEeeBsbldDjbddh"
-    "bldCabldEdblgfblfChckdbdCsbZzdBybedDbbsdnbed"
-    ;
+    "bldCabldEdblgfblfChckdbdCsbZzdBybedDbbsdnbed";
 
 const char kTrigramBits[] =
     "JvBoBoBjBqBxBtBwBsBxClCmBwBqCdCbBnDdBsBfBnChCmBuEtCpDrBzDfBqBlBoDcByBwCrCcEiDqBgBrBbEgBpDkBhBlBrBxCl"
@@ -3915,6 +3912,4 @@ const char kTrigramBits[] =
     "CwCzBkCyBdDmCiEdCvFfBoBiBqBvEbCuFooCcChFfEjGeEmDyByDiqGpFeFdyGsGaGiBmHsGvEvGjFjoEyIaEbElFhDnEjGuHsDj"
     "HtBkzDaDzCyBfDiEeBlwEtDfCnDpBwwDtHtCeCdDmDtGqEvHlDgFryBnEjBhEuBiDeEkCcBdGhFlDlDkEmCdyDmEhDoBeCaDyDiD"
     "mCeGjcDwCiEcCoDhFaCaFeCrGmFqEcBsEeDhDzJjEjDjEdEzGvEkFwHyFgBezCyGkGsBgHhGxFnBgIgFzqCyGfClFyIoFkFgFjEn"
-    "EzCyIhBgDk"
-    ;
-
+    "EzCyIhBgDk";

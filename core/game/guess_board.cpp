@@ -33,8 +33,7 @@ bool fits(const GuessBoard& board, const PuzzleLayout& layout) { return board.cu
 void cursor_vertical(GuessBoard& board, const PuzzleLayout& layout, int step, int column) {
   if (!fits(board, layout)) return;
   LetterPlace place = place_of(layout, board.cursor);
-  for (size_t row = place.row + static_cast<size_t>(step); row < layout.rows.size();
-       row += static_cast<size_t>(step))
+  for (size_t row = place.row + static_cast<size_t>(step); row < layout.rows.size(); row += static_cast<size_t>(step))
     if (nearest_in_row(layout, row, column, board.cursor)) return;
 }
 
@@ -98,9 +97,7 @@ GuessBoard make_guess_board(std::span<const std::string> puzzle, const LetterMap
   return make_guess_board(puzzle, plain_letters(letter_map), true);
 }
 
-char cursor_letter(const GuessBoard& board) {
-  return board.letters.empty() ? '\0' : board.letters[board.cursor];
-}
+char cursor_letter(const GuessBoard& board) { return board.letters.empty() ? '\0' : board.letters[board.cursor]; }
 
 char guessed_for(const GuessBoard& board, char plain) {
   plain = capital(plain);
@@ -189,8 +186,7 @@ void cursor_next(GuessBoard& board) {
 }
 
 void cursor_previous(GuessBoard& board) {
-  if (!board.letters.empty())
-    board.cursor = (board.cursor + board.letters.size() - 1) % board.letters.size();
+  if (!board.letters.empty()) board.cursor = (board.cursor + board.letters.size() - 1) % board.letters.size();
 }
 
 void cursor_next_open(GuessBoard& board) {

@@ -29,26 +29,26 @@ using LetterSet = uint32_t;
 
 // What a change alters, kept so that it can be taken back.
 struct BoardStep {
-  LetterTable guesses{};     // the guesses before the change
-  LetterSet hinted = 0;      // the letters a hint had put in
+  LetterTable guesses{};       // the guesses before the change
+  LetterSet hinted = 0;        // the letters a hint had put in
   LetterSet marked_wrong = 0;  // the guesses a check had marked
-  size_t cursor = 0;         // where the cursor stood
+  size_t cursor = 0;           // where the cursor stood
 };
 
 // The changes kept for taking back; older ones are forgotten.
 constexpr size_t kMostSteps = 1000;
 
 struct GuessBoard {
-  std::vector<char> letters;  // the cipher letter of each occurrence, in reading order
-  LetterTable truth{};        // for each cipher letter, the plain letter it stands for
-  bool sure = true;           // truth is the answer for certain: hints and checks may tell it
-  LetterTable guesses{};      // for each cipher letter, the person's guess, or 0
-  LetterCounts counts{};      // how often each cipher letter stands, for the strip
-  size_t cursor = 0;          // the occurrence under the cursor; 0 when there is none
-  int hints = 0;              // hints that put a right letter in
-  int checks = 0;             // checks asked for while some guess stood
-  LetterSet hinted = 0;       // letters whose guess a hint put in: clearing keeps them
-  LetterSet marked_wrong = 0; // guesses the last check found wrong, until they change
+  std::vector<char> letters;     // the cipher letter of each occurrence, in reading order
+  LetterTable truth{};           // for each cipher letter, the plain letter it stands for
+  bool sure = true;              // truth is the answer for certain: hints and checks may tell it
+  LetterTable guesses{};         // for each cipher letter, the person's guess, or 0
+  LetterCounts counts{};         // how often each cipher letter stands, for the strip
+  size_t cursor = 0;             // the occurrence under the cursor; 0 when there is none
+  int hints = 0;                 // hints that put a right letter in
+  int checks = 0;                // checks asked for while some guess stood
+  LetterSet hinted = 0;          // letters whose guess a hint put in: clearing keeps them
+  LetterSet marked_wrong = 0;    // guesses the last check found wrong, until they change
   std::vector<BoardStep> steps;  // the states before the changes, the latest last
 };
 

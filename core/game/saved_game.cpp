@@ -97,8 +97,7 @@ struct Fields {
     for (std::string_view key : keys) {
       size_t end = text.find('\n');
       std::string_view line = text.substr(0, end);
-      if (line.size() < key.size() + 1 || line.substr(0, key.size()) != key || line[key.size()] != ' ')
-        return false;
+      if (line.size() < key.size() + 1 || line.substr(0, key.size()) != key || line[key.size()] != ' ') return false;
       values.push_back(line.substr(key.size() + 1));
       if (end == std::string_view::npos) return values.size() == keys.size();
       text.remove_prefix(end + 1);
@@ -156,17 +155,11 @@ SavedGame keep_board(const GuessBoard& board, uint64_t puzzle, int16_t seed, int
 std::string format_saved_game(const SavedGame& game) {
   std::string guesses;
   for (char c : game.guesses) guesses += c ? c : '.';
-  return std::string(kFirstLine) + "\n" +
-         "puzzle " + hex(game.puzzle) + "\n" +
-         "seed " + std::to_string(game.seed) + "\n" +
-         "letters " + std::to_string(game.letters) + "\n" +
-         "guesses " + guesses + "\n" +
-         "hinted " + letters_of(game.hinted) + "\n" +
-         "wrong " + letters_of(game.marked_wrong) + "\n" +
-         "hints " + std::to_string(game.hints) + "\n" +
-         "checks " + std::to_string(game.checks) + "\n" +
-         "cursor " + std::to_string(game.cursor) + "\n" +
-         "clock " + std::to_string(game.clock_ms) + "\n";
+  return std::string(kFirstLine) + "\n" + "puzzle " + hex(game.puzzle) + "\n" + "seed " + std::to_string(game.seed) +
+         "\n" + "letters " + std::to_string(game.letters) + "\n" + "guesses " + guesses + "\n" + "hinted " +
+         letters_of(game.hinted) + "\n" + "wrong " + letters_of(game.marked_wrong) + "\n" + "hints " +
+         std::to_string(game.hints) + "\n" + "checks " + std::to_string(game.checks) + "\n" + "cursor " +
+         std::to_string(game.cursor) + "\n" + "clock " + std::to_string(game.clock_ms) + "\n";
 }
 
 std::optional<SavedGame> parse_saved_game(std::string_view text) {
@@ -175,8 +168,7 @@ std::optional<SavedGame> parse_saved_game(std::string_view text) {
   if (text.substr(0, first.size() + 1) != std::string(kFirstLine) + "\n") return std::nullopt;
   text.remove_prefix(first.size() + 1);
   Fields f;
-  if (!f.take(text, {"puzzle", "seed", "letters", "guesses", "hinted", "wrong", "hints", "checks", "cursor",
-                     "clock"}))
+  if (!f.take(text, {"puzzle", "seed", "letters", "guesses", "hinted", "wrong", "hints", "checks", "cursor", "clock"}))
     return std::nullopt;
   SavedGame game;
   int64_t seed, letters, hints, checks, cursor, clock;
@@ -202,8 +194,7 @@ std::optional<SavedGame> parse_saved_game(std::string_view text) {
 }
 
 bool restore_board(GuessBoard& board, const SavedGame& game) {
-  if (game.letters != board.letters.size() || game.cursor >= std::max<size_t>(1, board.letters.size()))
-    return false;
+  if (game.letters != board.letters.size() || game.cursor >= std::max<size_t>(1, board.letters.size())) return false;
   for (size_t i = 0; i < 26; ++i) {
     LetterSet bit = LetterSet{1} << i;
     bool guessed = game.guesses[i] != 0;

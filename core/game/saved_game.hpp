@@ -26,8 +26,8 @@ struct SavedGame {
   LetterSet marked_wrong = 0;  // the board's marks of its last check
   int hints = 0;
   int checks = 0;
-  size_t cursor = 0;           // the occurrence under the cursor
-  int64_t clock_ms = 0;        // the time the clock had counted
+  size_t cursor = 0;     // the occurrence under the cursor
+  int64_t clock_ms = 0;  // the time the clock had counted
 };
 
 // A file larger than this is no kept game.

@@ -30,14 +30,14 @@ class BackgroundWriter {
   static void* run(void* writer);
   void write_blocks();
 
-  std::mutex mutex_;                // guards the fields below it
-  std::condition_variable changed_; // a block handed over, written, or the end
-  int fd_ = -1;                     // the block's file
-  const char* data_ = nullptr;      // the block, while under way
+  std::mutex mutex_;                 // guards the fields below it
+  std::condition_variable changed_;  // a block handed over, written, or the end
+  int fd_ = -1;                      // the block's file
+  const char* data_ = nullptr;       // the block, while under way
   size_t size_ = 0;
-  bool under_way_ = false;          // handed over and not yet written
-  int error_ = 0;                   // the errno of the last block's failure, or 0
-  bool ending_ = false;             // the thread is to end
-  pthread_t thread_{};              // started once the fields above are set
-  bool started_ = false;            // thread_ runs
+  bool under_way_ = false;  // handed over and not yet written
+  int error_ = 0;           // the errno of the last block's failure, or 0
+  bool ending_ = false;     // the thread is to end
+  pthread_t thread_{};      // started once the fields above are set
+  bool started_ = false;    // thread_ runs
 };

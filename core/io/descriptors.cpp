@@ -12,14 +12,12 @@ namespace {
 bool no_signal_pending() { return false; }
 bool (*pending_hook)() = no_signal_pending;  // installed by the terminal layer
 void no_wait_hook() {}
-void (*wait_hook)() = no_wait_hook;          // installed by the terminal layer
+void (*wait_hook)() = no_wait_hook;  // installed by the terminal layer
 }  // namespace
 
 void set_wait_hook(void (*hook)()) { wait_hook = hook != nullptr ? hook : no_wait_hook; }
 
-void set_signal_pending_hook(bool (*pending)()) {
-  pending_hook = pending != nullptr ? pending : no_signal_pending;
-}
+void set_signal_pending_hook(bool (*pending)()) { pending_hook = pending != nullptr ? pending : no_signal_pending; }
 
 bool signal_pending() { return pending_hook(); }
 void before_wait() { wait_hook(); }

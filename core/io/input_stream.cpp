@@ -38,8 +38,7 @@ void InputStream::adopt(int fd) {
 }
 
 void InputStream::read_ahead(std::string_view bytes) {
-  if (buffer_.size() < length_ - position_ + bytes.size())
-    buffer_.resize(length_ - position_ + bytes.size());
+  if (buffer_.size() < length_ - position_ + bytes.size()) buffer_.resize(length_ - position_ + bytes.size());
   std::memmove(buffer_.data() + bytes.size(), buffer_.data() + position_, length_ - position_);
   std::memcpy(buffer_.data(), bytes.data(), bytes.size());
   length_ = length_ - position_ + bytes.size();

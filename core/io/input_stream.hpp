@@ -41,12 +41,12 @@ class InputStream {
  private:
   bool refill();
 
-  size_t buffer_size_;          // the most bytes one read takes
-  int fd_ = -1;                 // -1 when not open
-  ByteBuffer buffer_;           // bytes read ahead
-  size_t position_ = 0;         // next byte to hand out
-  size_t length_ = 0;           // bytes in buffer_
-  bool ended_ = false;          // a read found the end: nothing more is read
-  bool read_failed_ = false;    // reading failed: taken as the end, then reported
-  int error_ = 0;               // the errno of a failed open or read
+  size_t buffer_size_;        // the most bytes one read takes
+  int fd_ = -1;               // -1 when not open
+  ByteBuffer buffer_;         // bytes read ahead
+  size_t position_ = 0;       // next byte to hand out
+  size_t length_ = 0;         // bytes in buffer_
+  bool ended_ = false;        // a read found the end: nothing more is read
+  bool read_failed_ = false;  // reading failed: taken as the end, then reported
+  int error_ = 0;             // the errno of a failed open or read
 };

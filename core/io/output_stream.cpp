@@ -51,8 +51,7 @@ bool OutputStream::open_file(const std::string& name) {
 void OutputStream::remove_if_unwritten(const char* name) const {
   if (!new_and_unwritten()) return;
   struct stat st;
-  if (stat(name, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == device_ &&
-      st.st_ino == inode_ && st.st_size == 0)
+  if (stat(name, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == device_ && st.st_ino == inode_ && st.st_size == 0)
     unlink(name);
 }
 
@@ -93,9 +92,7 @@ bool OutputStream::truncate() {
   struct stat st;
   // An empty file is left alone: truncating even an empty one makes the file
   // system write the file back when it is closed, a wait at every run's end.
-  if (fstat(fd_, &st) == 0 &&
-      (!S_ISREG(st.st_mode) || st.st_size == 0 || ftruncate(fd_, 0) == 0))
-    return true;
+  if (fstat(fd_, &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size == 0 || ftruncate(fd_, 0) == 0)) return true;
   fail(errno);
   return false;
 }

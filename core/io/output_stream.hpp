@@ -76,23 +76,23 @@ class OutputStream {
   void hand_over();
   void fail(int error);
 
-  int fd_ = -1;                 // -1 when not open
-  bool adopted_ = false;        // fd_ is not ours: another's file, never emptied
-  bool created_ = false;        // open_file made the file
-  dev_t device_ = 0;            // open_file's file, by device and inode
+  int fd_ = -1;           // -1 when not open
+  bool adopted_ = false;  // fd_ is not ours: another's file, never emptied
+  bool created_ = false;  // open_file made the file
+  dev_t device_ = 0;      // open_file's file, by device and inode
   ino_t inode_ = 0;
-  bool handed_any_ = false;     // a byte was handed over, delivered or not
-  bool closed_whole_ = false;   // close() delivered all to a file open_file made
-  struct stat left_{};          // that file as close() left it
-  ByteBuffer buffer_;           // bytes handed over but not yet delivered
-  size_t length_ = 0;           // bytes in buffer_
-  bool failed_ = false;         // a delivery failed; nothing more is delivered
-  int error_ = 0;               // the errno of that failure
+  bool handed_any_ = false;    // a byte was handed over, delivered or not
+  bool closed_whole_ = false;  // close() delivered all to a file open_file made
+  struct stat left_ {};        // that file as close() left it
+  ByteBuffer buffer_;          // bytes handed over but not yet delivered
+  size_t length_ = 0;          // bytes in buffer_
+  bool failed_ = false;        // a delivery failed; nothing more is delivered
+  int error_ = 0;              // the errno of that failure
   // A regular file is written a block behind, on a thread of its own.
-  bool regular_ = false;        // fd_ is a regular file: full blocks go to writer_
-  bool piped_ = false;          // fd_ is a pipe or a socket: written in small pieces
-  ByteBuffer spare_;            // the block writer_ writes, or the next buffer_
-  bool under_way_ = false;      // writer_ is writing spare_
+  bool regular_ = false;    // fd_ is a regular file: full blocks go to writer_
+  bool piped_ = false;      // fd_ is a pipe or a socket: written in small pieces
+  ByteBuffer spare_;        // the block writer_ writes, or the next buffer_
+  bool under_way_ = false;  // writer_ is writing spare_
   // Last, so that it is gone first: its end waits for the block it writes from spare_.
   std::unique_ptr<BackgroundWriter> writer_;  // made at the first full block
 };

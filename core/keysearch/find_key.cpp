@@ -9,17 +9,18 @@
 #include <unordered_map>
 
 #include "core/base/random.hpp"
-#include "core/thread/work_threads.hpp"
 #include "core/code/key_tables.hpp"
 #include "core/code/tables.hpp"
 #include "core/text/text_bytes.hpp"
+#include "core/thread/work_threads.hpp"
 
 namespace {
 
 constexpr int kKeys = 65536;
 constexpr size_t kRescored = 100;  // the fewest keys the second round decodes
 constexpr size_t kKeysAPiece = 2048;
-constexpr double kEnglishErrors = 3;  // standard errors a short English sample may fall short by  // keys a thread takes at a time: few hand-overs, even shares
+constexpr double kEnglishErrors = 3;  // standard errors a short English sample may fall short by  // keys a thread
+                                      // takes at a time: few hand-overs, even shares
 
 // English letter frequencies, in percent, and the fifty most frequent letter
 // pairs, in percent of all pairs of letters within words: from Peter Norvig,
@@ -34,14 +35,12 @@ struct PairPercent {
   double percent;
 };
 constexpr PairPercent kPairPercent[] = {
-    {"th", 3.56}, {"he", 3.07}, {"in", 2.43}, {"er", 2.05}, {"an", 1.99}, {"re", 1.85},
-    {"on", 1.76}, {"at", 1.49}, {"en", 1.45}, {"nd", 1.35}, {"ti", 1.34}, {"es", 1.34},
-    {"or", 1.28}, {"te", 1.20}, {"of", 1.17}, {"ed", 1.17}, {"is", 1.13}, {"it", 1.12},
-    {"al", 1.09}, {"ar", 1.07}, {"st", 1.05}, {"to", 1.04}, {"nt", 1.04}, {"ng", 0.95},
-    {"se", 0.93}, {"ha", 0.93}, {"as", 0.87}, {"ou", 0.87}, {"io", 0.83}, {"le", 0.83},
-    {"ve", 0.83}, {"co", 0.79}, {"me", 0.79}, {"de", 0.76}, {"hi", 0.76}, {"ri", 0.73},
-    {"ro", 0.73}, {"ic", 0.70}, {"ne", 0.69}, {"ea", 0.69}, {"ra", 0.69}, {"ce", 0.65},
-    {"li", 0.62}, {"ch", 0.60}, {"ll", 0.58}, {"be", 0.58}, {"ma", 0.57}, {"si", 0.55},
+    {"th", 3.56}, {"he", 3.07}, {"in", 2.43}, {"er", 2.05}, {"an", 1.99}, {"re", 1.85}, {"on", 1.76}, {"at", 1.49},
+    {"en", 1.45}, {"nd", 1.35}, {"ti", 1.34}, {"es", 1.34}, {"or", 1.28}, {"te", 1.20}, {"of", 1.17}, {"ed", 1.17},
+    {"is", 1.13}, {"it", 1.12}, {"al", 1.09}, {"ar", 1.07}, {"st", 1.05}, {"to", 1.04}, {"nt", 1.04}, {"ng", 0.95},
+    {"se", 0.93}, {"ha", 0.93}, {"as", 0.87}, {"ou", 0.87}, {"io", 0.83}, {"le", 0.83}, {"ve", 0.83}, {"co", 0.79},
+    {"me", 0.79}, {"de", 0.76}, {"hi", 0.76}, {"ri", 0.73}, {"ro", 0.73}, {"ic", 0.70}, {"ne", 0.69}, {"ea", 0.69},
+    {"ra", 0.69}, {"ce", 0.65}, {"li", 0.62}, {"ch", 0.60}, {"ll", 0.58}, {"be", 0.58}, {"ma", 0.57}, {"si", 0.55},
     {"om", 0.55}, {"ur", 0.54},
 };
 
@@ -134,7 +133,8 @@ struct CharacterModel {
     // less the words', one a blank.
     double by_pair = (1 - listed) * rest;
     for (const PairPercent& p : kPairPercent)
-      by_pair += p.percent / 100 * pair[static_cast<size_t>(letter_index(p.pair[0]))][static_cast<size_t>(letter_index(p.pair[1]))];
+      by_pair += p.percent / 100 *
+                 pair[static_cast<size_t>(letter_index(p.pair[0]))][static_cast<size_t>(letter_index(p.pair[1]))];
     english_mean = expected + ((kSmallShare + kCapitalShare - kBlankShare) / total) * by_pair;
   }
 };
@@ -148,8 +148,8 @@ const CharacterModel& english() {
 // of its line: the printable characters of a line are numbered from 0.
 struct ParityCounts {
   struct Entry {
-    bool odd;       // the position's parity
-    uint8_t index;  // the table index, 1 to 95
+    bool odd;        // the position's parity
+    uint8_t index;   // the table index, 1 to 95
     uint32_t count;  // how often it stands there
   };
   std::vector<Entry> entries;  // only the characters that stand in the sample
@@ -160,8 +160,10 @@ ParityCounts count_by_parity(std::string_view sample) {
   std::array<std::array<uint32_t, 96>, 2> counts{};
   size_t position = 0;
   for (unsigned char c : sample) {
-    if (is_line_end(static_cast<char>(c))) position = 0;
-    else if (is_printable(c)) ++counts[position++ & 1][c - 31];
+    if (is_line_end(static_cast<char>(c)))
+      position = 0;
+    else if (is_printable(c))
+      ++counts[position++ & 1][c - 31];
   }
   ParityCounts result;
   for (size_t odd = 0; odd < 2; ++odd)
@@ -280,7 +282,7 @@ KeySearch find_key(std::string_view sample, size_t wanted) {
   // The second round decodes the best keys of the first, and every key tied
   // with the last of them, until more decodings than wanted are found: so a
   // decoding's keys all stand together, and the best has one to be measured against.
-  std::deque<KeyCandidate> found;  // grows without moving, so the views stay valid
+  std::deque<KeyCandidate> found;                            // grows without moving, so the views stay valid
   std::unordered_map<std::string_view, size_t> by_decoding;  // into found
   size_t least = std::max(kRescored, 4 * wanted);
   // The decodings of the keys it takes at least, and their scores, made

@@ -30,7 +30,7 @@ struct KeySearch {
   // in part (keys -2 and 2 are, and the 99 pairs of keys that share an odd
   // table), as the evidence between them does.
   double margin = 0;
-  size_t characters = 0;  // the printable characters of the sample
+  size_t characters = 0;          // the printable characters of the sample
   bool reads_as_english = false;  // the best decoding scores as English, not as random characters
 };
 

@@ -67,8 +67,8 @@ namespace {
 
 // Starts the program at path without a shell: standard input in_fd, standard
 // output and error out_fd, our signal mask and SIGPIPE not inherited. 0 or an errno value.
-int spawn_program(const std::string& path, std::vector<std::string> args, int in_fd, int out_fd,
-                  int err_fd, char* const env[], pid_t& pid) {
+int spawn_program(const std::string& path, std::vector<std::string> args, int in_fd, int out_fd, int err_fd,
+                  char* const env[], pid_t& pid) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in_fd, STDIN_FILENO);
@@ -116,8 +116,7 @@ constexpr std::string_view kSchedulerRunning = "scheduler is running\n";
 bool says_no_queue(const std::string& said, bool queue_given, int status) {
   if (said.find(kSchedulerRunning) == std::string::npos) return false;  // no answer at all
   if (queue_given)
-    return WIFEXITED(status) && WEXITSTATUS(status) == 1 &&
-           said.find("Invalid destination name") != std::string::npos;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 1 && said.find("Invalid destination name") != std::string::npos;
   return said.find("no system default destination") != std::string::npos ||
          said.find("names non-existent destination") != std::string::npos;
 }
@@ -128,8 +127,7 @@ bool Spooler::queue_exists() {
   complaint_.clear();
   std::string lpstat = program_.substr(0, program_.rfind('/') + 1) + "lpstat";
   struct stat st;
-  if (stat(lpstat.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(lpstat.c_str(), X_OK) != 0)
-    return true;
+  if (stat(lpstat.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(lpstat.c_str(), X_OK) != 0) return true;
   // Its words in one language, so that they can be read; the rest of our
   // environment, so that it asks what the spooler will ask.
   std::vector<std::string> settings = {"LC_ALL=C"};

@@ -21,8 +21,7 @@ std::string format_answer_key(int16_t seed, const LetterMap& letter_map) {
     cipher[k - 1] = static_cast<char>(letter_map[k] + 64);
     by_cipher[letter_map[k] - 1] = plain[k - 1];
   }
-  return "Answer key of the cryptogram made with seed " + std::to_string(seed) + "\n\n" +
-         row("Plain text:", plain) + row("Cryptogram:", cipher) + "\n" +
-         "The same, by the letter of the cryptogram:\n\n" + row("Cryptogram:", plain) +
-         row("Plain text:", by_cipher);
+  return "Answer key of the cryptogram made with seed " + std::to_string(seed) + "\n\n" + row("Plain text:", plain) +
+         row("Cryptogram:", cipher) + "\n" + "The same, by the letter of the cryptogram:\n\n" +
+         row("Cryptogram:", plain) + row("Plain text:", by_cipher);
 }

@@ -5,9 +5,7 @@
 #include "core/base/derangement.hpp"
 #include "core/text/text_bytes.hpp"
 
-int build_letter_map(RandomGenerator& rng, LetterMap& letter_map) {
-  return draw_derangement(rng, letter_map);
-}
+int build_letter_map(RandomGenerator& rng, LetterMap& letter_map) { return draw_derangement(rng, letter_map); }
 
 void translate_letters(const LetterMap& letter_map, std::string_view line, std::string& out) {
   for (char c : line) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/text/line_code.hpp"
 #include "core/base/random.hpp"
+#include "core/text/line_code.hpp"
 
 // Index k (1 to 26) stands for the capital 64 + k; entry 0 is never used.
 using LetterMap = std::array<int16_t, 27>;

@@ -7,7 +7,7 @@ namespace {
 
 // The row being filled is always the last.
 struct Wrapping {
-  PuzzleLayout& layout;  // what is built
+  PuzzleLayout& layout;   // what is built
   std::string_view text;  // the puzzle line being wrapped
   size_t line = 0;        // its number
 

@@ -19,9 +19,7 @@ void trim_end(std::string& text) {
 bool is_blank_byte(char c) { return c == ' ' || c == '\t'; }  // the bytes of a blank glyph
 
 // No glyph but blanks: the line parts two paragraphs.
-bool is_empty_line(std::string_view line) {
-  return std::all_of(line.begin(), line.end(), is_blank_byte);
-}
+bool is_empty_line(std::string_view line) { return std::all_of(line.begin(), line.end(), is_blank_byte); }
 
 // The line without the blanks at its end.
 std::string_view without_end_blanks(std::string_view line) {
@@ -55,13 +53,13 @@ std::string_view next_line(std::string_view text, size_t& at) {
 // The row being filled and its writing line; a row done goes to the sheet,
 // and the sheet to put once it holds a piece.
 struct SheetRows {
-  std::string& sheet;       // what is made and not yet put
+  std::string& sheet;                                 // what is made and not yet put
   const std::function<void(std::string_view)>& hand;  // where the pieces go
-  const LetterTable& given; // the plain letter of each given cipher letter, else 0
-  int width;                // the most columns a row takes
-  std::string row;          // the row so far
-  std::string writing;      // its writing line so far: blanks up to its last mark
-  int columns = 0;          // the columns the row takes
+  const LetterTable& given;                           // the plain letter of each given cipher letter, else 0
+  int width;                                          // the most columns a row takes
+  std::string row;                                    // the row so far
+  std::string writing;                                // its writing line so far: blanks up to its last mark
+  int columns = 0;                                    // the columns the row takes
 
   void put(const Glyph& glyph) {
     row += glyph.text;
@@ -132,8 +130,7 @@ struct SheetRows {
 
 }  // namespace
 
-LetterTable draw_given_letters(RandomGenerator& rng, const LetterMap& letter_map,
-                               const LetterCounts& counts, int n) {
+LetterTable draw_given_letters(RandomGenerator& rng, const LetterMap& letter_map, const LetterCounts& counts, int n) {
   std::vector<char> left;
   for (size_t i = 0; i < counts.size(); ++i)
     if (counts[i] > 0) left.push_back(static_cast<char>('A' + i));

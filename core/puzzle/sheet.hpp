@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/random.hpp"
 #include "core/puzzle/letter_map.hpp"
 #include "core/puzzle/puzzle_letters.hpp"
-#include "core/base/random.hpp"
 
 constexpr int kSheetWidthDefault = 64;
 constexpr int kSheetWidthLeast = 20;
@@ -31,8 +31,7 @@ constexpr int sheet_columns(int width) { return std::max(width, kLetterCountColu
 // (a draw outside the range is drawn again). Returns, for each cipher
 // letter, the plain letter it stands for when it was drawn, else 0.
 // n is at most different_letters(counts); more gives every letter.
-LetterTable draw_given_letters(RandomGenerator& rng, const LetterMap& letter_map,
-                               const LetterCounts& counts, int n);
+LetterTable draw_given_letters(RandomGenerator& rng, const LetterMap& letter_map, const LetterCounts& counts, int n);
 
 // The letters A to Z right-aligned in cells of three columns, beneath each
 // how often it stands (blank for none) and beneath that the key's row: a

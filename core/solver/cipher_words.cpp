@@ -4,8 +4,8 @@
 #include <map>
 #include <unordered_map>
 
-#include "core/solver/cipher_text.hpp"
 #include "core/english/word_score.hpp"
+#include "core/solver/cipher_text.hpp"
 
 namespace {
 
@@ -43,7 +43,7 @@ CipherWords cipher_words(std::string_view text) {
   using Token = std::pair<std::string, bool>;  // the letters, and whether it is an ending
   std::map<Token, double> counts;
   std::vector<std::pair<const Token*, bool>> tokens;  // in order, and whether a sentence's end came before
-  size_t after = 0;  // the end of the last token
+  size_t after = 0;                                   // the end of the last token
   for (size_t i = 0; i < text.size();) {
     if (cipher_letter(text[i]) < 0) {
       ++i;
@@ -102,7 +102,8 @@ void find_candidates(const EnglishModel& model, std::vector<CipherWord>& words) 
   }
   for (CipherWord& w : words) {
     std::vector<std::pair<double, const EnglishWord*>> scored;
-    for (const EnglishWord* e : w.candidates) scored.push_back({w.count * word_score(model, e->letters, w.ending).score, e});
+    for (const EnglishWord* e : w.candidates)
+      scored.push_back({w.count * word_score(model, e->letters, w.ending).score, e});
     std::stable_sort(scored.begin(), scored.end(), [](auto& a, auto& b) { return a.first > b.first; });
     w.candidates.clear();
     for (auto& [score, e] : scored) {
@@ -124,4 +125,3 @@ double changed_words(const std::vector<CipherWord>& words, const Key& a, const K
       }
   return changed;
 }
-

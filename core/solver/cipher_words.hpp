@@ -16,14 +16,14 @@ using Key = std::array<int8_t, 26>;
 
 // A run of letters the text holds, with how often it stands there.
 struct CipherWord {
-  std::string letters;              // capitals
-  bool ending = false;              // right after an apostrophe within a word
-  double count = 0;                 // times it stands in the text
-  uint32_t mask = 0;                // its cipher letters
-  std::vector<uint32_t> firsts;     // where each of its letters first stands
+  std::string letters;                         // capitals
+  bool ending = false;                         // right after an apostrophe within a word
+  double count = 0;                            // times it stands in the text
+  uint32_t mask = 0;                           // its cipher letters
+  std::vector<uint32_t> firsts;                // where each of its letters first stands
   std::vector<const EnglishWord*> candidates;  // list words of its pattern, best first
-  std::vector<double> candidate_score;          // count times each one's word_score
-  double unknown = 0;               // count times the guessed score of a word the list lacks
+  std::vector<double> candidate_score;         // count times each one's word_score
+  double unknown = 0;                          // count times the guessed score of a word the list lacks
 };
 
 // Two words side by side in the text, and how often.

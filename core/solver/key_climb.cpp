@@ -9,7 +9,8 @@ constexpr double kPairWeight = 1.0;  // of a word pair's log ratio in the score
 
 }  // namespace
 
-KeyClimb::KeyClimb(const EnglishModel& model, const CipherWords& text) : model_(model), words_(text.words), pairs_(text.pairs) {
+KeyClimb::KeyClimb(const EnglishModel& model, const CipherWords& text)
+    : model_(model), words_(text.words), pairs_(text.pairs) {
   for (size_t i = 0; i < words_.size(); ++i)
     for (int c = 0; c < 26; ++c)
       if (words_[i].mask & (1u << c)) with_letter_[c].push_back(i);
@@ -130,4 +131,3 @@ Key complete_key(Key key, const std::vector<CipherWord>& words) {
   }
   return key;
 }
-

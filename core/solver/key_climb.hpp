@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/solver/cipher_words.hpp"
 #include "core/english/english_model.hpp"
 #include "core/english/word_score.hpp"
+#include "core/solver/cipher_words.hpp"
 
 // The whole text's score under full keys, word by word, and the climb over
 // swaps of two letters' plain letters.
@@ -46,21 +46,21 @@ class KeyClimb {
   const EnglishModel& model_;
   const std::vector<CipherWord>& words_;
   const std::vector<WordPair>& pairs_;
-  Key key_{};                                // the key climbed
-  double score_ = 0;                         // its score
-  std::vector<Scored> now_;                  // each word under it
-  std::vector<Scored> tried_;                // a touched word under the swap last tried
-  int tried_a_ = 0, tried_b_ = 0;            // that swap's letters
-  double tried_score_ = 0;                   // and the score it gives
-  uint64_t work_ = 0;                        // see work()
-  std::vector<size_t> with_letter_[26];      // the words each cipher letter stands in
+  Key key_{};                                  // the key climbed
+  double score_ = 0;                           // its score
+  std::vector<Scored> now_;                    // each word under it
+  std::vector<Scored> tried_;                  // a touched word under the swap last tried
+  int tried_a_ = 0, tried_b_ = 0;              // that swap's letters
+  double tried_score_ = 0;                     // and the score it gives
+  uint64_t work_ = 0;                          // see work()
+  std::vector<size_t> with_letter_[26];        // the words each cipher letter stands in
   std::vector<std::vector<size_t>> pairs_of_;  // the pairs each word stands in
-  uint32_t present_ = 0;                     // the cipher letters the words hold
-  std::vector<uint32_t> mark_;               // a word touched in the current swap
-  std::vector<uint32_t> pair_mark_;          // a pair touched in it
-  uint32_t stamp_ = 0;                       // the current swap's mark
-  std::vector<size_t> touched_;              // the words it touches
-  std::vector<size_t> touched_pairs_;        // the pairs it touches
+  uint32_t present_ = 0;                       // the cipher letters the words hold
+  std::vector<uint32_t> mark_;                 // a word touched in the current swap
+  std::vector<uint32_t> pair_mark_;            // a pair touched in it
+  uint32_t stamp_ = 0;                         // the current swap's mark
+  std::vector<size_t> touched_;                // the words it touches
+  std::vector<size_t> touched_pairs_;          // the pairs it touches
 };
 
 // The letters a search left open (-1) get the plain letters left, the more

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/base/random.hpp"
-#include "core/solver/cipher_words.hpp"
 #include "core/english/english_model.hpp"
+#include "core/solver/cipher_words.hpp"
 #include "core/solver/key_climb.hpp"
 #include "core/solver/word_search.hpp"
 
@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kKicks = 60;               // perturbations the climb tries from its best key
 constexpr uint64_t kKickWork = 2000000;  // words scored, after which a long text is kicked no more
-constexpr int16_t kKickSeed = 2026;        // the kicks' draws: the same text always gets the same answer
+constexpr int16_t kKickSeed = 2026;      // the kicks' draws: the same text always gets the same answer
 constexpr double kEnglishSpreads = 3;    // word spreads a short English text may fall short by
 
 // A letter, 0 to 25, from the program's generator (its rare value below 1 taken as 1).
@@ -95,6 +95,7 @@ Solution solve_cryptogram(std::string_view text) {
   solution.score = best.score;
   solution.margin = std::isfinite(margin) ? std::max(0.0, margin) : 0;
   for (int c = 0; c < 26; ++c)
-    if (present & (1u << c)) solution.plain[static_cast<size_t>(c)] = static_cast<char>('A' + best.key[static_cast<size_t>(c)]);
+    if (present & (1u << c))
+      solution.plain[static_cast<size_t>(c)] = static_cast<char>('A' + best.key[static_cast<size_t>(c)]);
   return solution;
 }

@@ -17,11 +17,13 @@ struct Solution {
   // margin over the characters (which all differ there); the least over the
   // different decodings met.
   double margin = 0;
-  size_t letters = 0;            // letters in the text
+  size_t letters = 0;             // letters in the text
   bool reads_as_english = false;  // the words it scores read as English, not as random letters
 };
 
 // The most likely key for text, any letter-for-letter substitution of
 // English: a letter may stand for itself, a small letter is its capital.
 Solution solve_cryptogram(std::string_view text);
-inline bool stands_out(const Solution& solution) { return solution.margin >= kClearMargin && solution.reads_as_english; }
+inline bool stands_out(const Solution& solution) {
+  return solution.margin >= kClearMargin && solution.reads_as_english;
+}

@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr size_t kSearchedWords = 60;  // the words the search assigns, the rest left to the climb
-constexpr size_t kLeaves = 8;          // the best keys it hands on
-constexpr size_t kWidth = 1500;        // partial keys it keeps at each word
+constexpr size_t kSearchedWords = 60;      // the words the search assigns, the rest left to the climb
+constexpr size_t kLeaves = 8;              // the best keys it hands on
+constexpr size_t kWidth = 1500;            // partial keys it keeps at each word
 constexpr size_t kGathered = 16 * kWidth;  // partial keys gathered before the worst are dropped
 
 // Most constrained first: each next word is the one whose letters the words
@@ -27,9 +27,9 @@ std::vector<size_t> search_order(const std::vector<CipherWord>& words) {
       int fixed = __builtin_popcount(w.mask & covered);
       int open = __builtin_popcount(w.mask & ~covered);
       // A word with no candidate constrains nothing: it goes last.
-      double cost = w.candidates.empty() ? 1e9 - open
-                                         : std::log(static_cast<double>(w.candidates.size()) + 1) -
-                                               2.5 * fixed - 0.1 * open;
+      double cost = w.candidates.empty()
+                        ? 1e9 - open
+                        : std::log(static_cast<double>(w.candidates.size()) + 1) - 2.5 * fixed - 0.1 * open;
       if (cost < best_cost) {
         best_cost = cost;
         best = k;
@@ -42,14 +42,13 @@ std::vector<size_t> search_order(const std::vector<CipherWord>& words) {
   return order;
 }
 
-
 // Which of a word's candidates put a given plain letter at each place where
 // one of its letters first stands: the candidates an assignment leaves are
 // the intersection over its letters already fixed.
 struct CandidateIndex {
-  size_t blocks = 0;                       // 64-bit words of one set
-  std::vector<uint64_t> sets;              // [first][plain letter][block]
-  std::vector<uint64_t> all;               // every candidate
+  size_t blocks = 0;           // 64-bit words of one set
+  std::vector<uint64_t> sets;  // [first][plain letter][block]
+  std::vector<uint64_t> all;   // every candidate
 
   explicit CandidateIndex(const CipherWord& w) : blocks((w.candidates.size() + 63) / 64) {
     sets.assign(w.firsts.size() * 26 * blocks, 0);
@@ -73,8 +72,7 @@ struct CandidateIndex {
 // lacks.
 class Search {
  public:
-  Search(const std::vector<CipherWord>& words, std::vector<size_t> order)
-      : words_(words), order_(std::move(order)) {}
+  Search(const std::vector<CipherWord>& words, std::vector<size_t> order) : words_(words), order_(std::move(order)) {}
 
   std::vector<Leaf> run() {
     struct State {

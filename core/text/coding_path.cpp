@@ -8,8 +8,10 @@ std::optional<CodingPath> forced;  // set by force_coding_path
 
 const char* coding_path_name(CodingPath path) {
   switch (path) {
-    case CodingPath::plain: return "plain";
-    case CodingPath::avx512vbmi: return "avx512vbmi";
+    case CodingPath::plain:
+      return "plain";
+    case CodingPath::avx512vbmi:
+      return "avx512vbmi";
   }
   return "plain";
 }
@@ -22,7 +24,8 @@ std::optional<CodingPath> coding_path_named(std::string_view name) {
 
 bool machine_has(CodingPath path) {
   switch (path) {
-    case CodingPath::plain: return true;
+    case CodingPath::plain:
+      return true;
     case CodingPath::avx512vbmi:
 #if TANGLE_VECTOR_PATHS && defined(__x86_64__)
       // The checks include the system's: it must save the 512-bit registers.
@@ -38,8 +41,7 @@ bool machine_has(CodingPath path) {
 
 CodingPath chosen_coding_path() {
   if (forced) return *forced;
-  static const CodingPath best = machine_has(CodingPath::avx512vbmi) ? CodingPath::avx512vbmi
-                                                                      : CodingPath::plain;
+  static const CodingPath best = machine_has(CodingPath::avx512vbmi) ? CodingPath::avx512vbmi : CodingPath::plain;
   return best;
 }
 

@@ -58,8 +58,10 @@ size_t erase_size(std::string_view text, Erase erase) {
     std::string_view before = text.substr(0, text.size() - n);
     size_t size = last_character(before);
     bool word = is_word_character(before.substr(before.size() - size));
-    if (word) in_word = true;
-    else if (in_word) break;
+    if (word)
+      in_word = true;
+    else if (in_word)
+      break;
     n += size;
   }
   return n;

@@ -44,12 +44,12 @@ Coded code_lines_as(const LineCode& code, std::string_view text, char* out, char
   const char* p = text.data();
   const char* const end = p + text.size();
   char* o = out;
-  char* e = echo;             // the echo so far
-  char* line = o;             // where the current line's output began
-  char* line_echo = e;        // and its echo
-  const char* line_in = p;    // and where it began in the text
+  char* e = echo;           // the echo so far
+  char* line = o;           // where the current line's output began
+  char* line_echo = e;      // and its echo
+  const char* line_in = p;  // and where it began in the text
   size_t left_out = 0;
-  size_t line_left_out = 0;   // left_out where the line began
+  size_t line_left_out = 0;  // left_out where the line began
   for (;;) {
     while (pairs && ((o - line) & 1) == 0 && end - p >= 8) {
       uint64_t w = load_word(p);
@@ -118,7 +118,8 @@ Coded code_lines_plain(const LineCode& code, std::string_view text, char* out, c
 
 LineCode plain_text_code() {
   LineCode code;
-  for (int b = 0; b < 256; ++b) code.even[static_cast<size_t>(b)] = code.odd[static_cast<size_t>(b)] = static_cast<char>(b);
+  for (int b = 0; b < 256; ++b)
+    code.even[static_cast<size_t>(b)] = code.odd[static_cast<size_t>(b)] = static_cast<char>(b);
   code.line_end[0] = '\n';
   code.line_end_size = 1;
   return code;
@@ -133,13 +134,16 @@ LineCode text_as_it_stands_code() {
 Coded code_lines(const LineCode& code, std::string_view text, char* out, char* echo) {
   // The vector loops write fixed line ends only.
   switch (code.line_ends_as_they_stand ? CodingPath::plain : code.path) {
-    case CodingPath::plain: break;
-    // A build without the vector loops never chooses one (machine_has says
-    // so): the plain loop is the only one there is.
+    case CodingPath::plain:
+      break;
+      // A build without the vector loops never chooses one (machine_has says
+      // so): the plain loop is the only one there is.
 #if TANGLE_VECTOR_PATHS && defined(__x86_64__)
-    case CodingPath::avx512vbmi: return code_lines_avx512vbmi(code, text, out, echo);
+    case CodingPath::avx512vbmi:
+      return code_lines_avx512vbmi(code, text, out, echo);
 #else
-    case CodingPath::avx512vbmi: break;
+    case CodingPath::avx512vbmi:
+      break;
 #endif
   }
   return code_lines_plain(code, text, out, echo);

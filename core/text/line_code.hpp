@@ -14,16 +14,16 @@
 using ByteMap = std::array<char, 256>;
 
 struct LineCode {
-  ByteMap even{};              // bytes at places 0, 2, 4 ... of a line
-  ByteMap odd{};               // bytes at places 1, 3, 5 ...
-  bool printable_only = false; // bytes outside 32 to 126 are not written and take no place
-  char line_end[3] = {};       // written in place of each line end: the line's framing
-  uint8_t line_end_size = 0;   // bytes of line_end used, 1 to 3
-  std::vector<uint16_t> pairs; // two bytes at an even place, as they lie in memory, to their
-                               // two codes; 128 KiB, built by build_pairs, or empty
-  CodingPath path = CodingPath::plain;  // the loop code_lines takes
-  bool line_ends_as_they_stand = false; // each line end written as it stood, not line_end: read
-                                        // through read_coded, on the plain loop whatever path says
+  ByteMap even{};                        // bytes at places 0, 2, 4 ... of a line
+  ByteMap odd{};                         // bytes at places 1, 3, 5 ...
+  bool printable_only = false;           // bytes outside 32 to 126 are not written and take no place
+  char line_end[3] = {};                 // written in place of each line end: the line's framing
+  uint8_t line_end_size = 0;             // bytes of line_end used, 1 to 3
+  std::vector<uint16_t> pairs;           // two bytes at an even place, as they lie in memory, to their
+                                         // two codes; 128 KiB, built by build_pairs, or empty
+  CodingPath path = CodingPath::plain;   // the loop code_lines takes
+  bool line_ends_as_they_stand = false;  // each line end written as it stood, not line_end: read
+                                         // through read_coded, on the plain loop whatever path says
 };
 
 // Fills code.pairs from the two maps: the plain loop then takes two bytes a

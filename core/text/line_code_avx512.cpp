@@ -1,9 +1,8 @@
 // The coding loop 64 bytes a step, for processors with byte permutes
 // (AVX-512 VBMI). Built with this function's own target, so the rest of the
 // program runs on any x86-64; chosen only where the processor has it.
-#include "core/text/vector_code.hpp"
-
 #include "core/text/line_code.hpp"
+#include "core/text/vector_code.hpp"
 
 #if TANGLE_VECTOR_PATHS && defined(__x86_64__)
 #include <immintrin.h>
@@ -24,8 +23,8 @@ __attribute__((always_inline)) inline __mmask64 piece_of(size_t from, size_t to)
 // takes the even map when its line has had an even number of bytes written.
 // The map is picked by a mask, not a branch: which one it is follows the
 // text, and a branch on it would be mispredicted half the time.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline uintptr_t
-store_piece(uintptr_t o, uintptr_t line, size_t from, size_t to, __m512i at_even, __m512i at_odd) {
+__attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline uintptr_t store_piece(
+    uintptr_t o, uintptr_t line, size_t from, size_t to, __m512i at_even, __m512i at_odd) {
   constexpr __mmask64 kEvenFirst = 0x5555555555555555u;  // bytes 0, 2, 4 ... of a step
   const __mmask64 evens = kEvenFirst ^ (__mmask64{0} - ((o - line + from) & 1));
   _mm512_mask_storeu_epi8(reinterpret_cast<void*>(o - from), piece_of(from, to),
@@ -34,8 +33,10 @@ store_piece(uintptr_t o, uintptr_t line, size_t from, size_t to, __m512i at_even
 }
 
 // The same bytes as they were read, for the echo.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline uintptr_t
-store_echo(uintptr_t e, size_t from, size_t to, __m512i bytes) {
+__attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline uintptr_t store_echo(uintptr_t e,
+                                                                                                  size_t from,
+                                                                                                  size_t to,
+                                                                                                  __m512i bytes) {
   _mm512_mask_storeu_epi8(reinterpret_cast<void*>(e - from), piece_of(from, to), bytes);
   return e + (to - from);
 }
@@ -49,8 +50,9 @@ store_echo(uintptr_t e, size_t from, size_t to, __m512i bytes) {
 // the step would go, which may lie before the room, and only its masked
 // bytes are written.
 template <bool kPrintableOnly, bool kEcho>
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) Coded
-code_lines_avx512_as(const LineCode& code, std::string_view text, char* out, char* echo) {
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) Coded code_lines_avx512_as(const LineCode& code,
+                                                                                  std::string_view text, char* out,
+                                                                                  char* echo) {
   // A map of 256 bytes is four registers; a byte's low seven bits pick
   // within a pair of them, its high bit the pair.
   const char* even = code.even.data();
@@ -69,7 +71,7 @@ code_lines_avx512_as(const LineCode& code, std::string_view text, char* out, cha
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* const end = p + text.size();
   uintptr_t o = reinterpret_cast<uintptr_t>(out);  // where the next coded byte goes
-  uintptr_t line = o;  // where the current line's output began: the parity counts written bytes
+  uintptr_t line = o;                // where the current line's output began: the parity counts written bytes
   const unsigned char* line_in = p;  // and where it began in the text
   uintptr_t e = reinterpret_cast<uintptr_t>(echo);  // the echo so far, as o
   uintptr_t line_echo = e;                          // where the line's echo began
@@ -86,8 +88,7 @@ code_lines_avx512_as(const LineCode& code, std::string_view text, char* out, cha
     const __m512i bytes = ahead >= 64 ? _mm512_loadu_si512(p) : _mm512_maskz_loadu_epi8(in_text, p);
     // The bytes the loop stops at: the editing bytes, and bytes with no code.
     const __mmask64 editing = _mm512_cmpeq_epi8_mask(bytes, cr) | _mm512_cmpeq_epi8_mask(bytes, lf) |
-                              _mm512_cmpeq_epi8_mask(bytes, backspace) |
-                              _mm512_cmpeq_epi8_mask(bytes, ctrl_z);
+                              _mm512_cmpeq_epi8_mask(bytes, backspace) | _mm512_cmpeq_epi8_mask(bytes, ctrl_z);
     __mmask64 stops = editing;
     __mmask64 no_code = 0;  // stops that are only left out
     if constexpr (kPrintableOnly) {
@@ -100,10 +101,8 @@ code_lines_avx512_as(const LineCode& code, std::string_view text, char* out, cha
     __m512i at_odd = _mm512_permutex2var_epi8(odd_low0, bytes, odd_low1);
     if constexpr (!kPrintableOnly) {  // printable bytes are all below 128
       const __mmask64 high = _mm512_movepi8_mask(bytes);
-      at_even = _mm512_mask_blend_epi8(high, at_even,
-                                       _mm512_permutex2var_epi8(even_high0, bytes, even_high1));
-      at_odd = _mm512_mask_blend_epi8(high, at_odd,
-                                      _mm512_permutex2var_epi8(odd_high0, bytes, odd_high1));
+      at_even = _mm512_mask_blend_epi8(high, at_even, _mm512_permutex2var_epi8(even_high0, bytes, even_high1));
+      at_odd = _mm512_mask_blend_epi8(high, at_odd, _mm512_permutex2var_epi8(odd_high0, bytes, odd_high1));
     }
 
     size_t from = passed_over;  // the first byte of the step not yet stored or passed over

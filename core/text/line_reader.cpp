@@ -42,9 +42,7 @@ size_t find_edit_byte(std::string_view text) {
 }
 
 // Where the first CR or LF from `from` on lies in text, or text.size().
-size_t find_line_end(std::string_view text, size_t from) {
-  return find_first(text, from, line_end_bytes, is_line_end);
-}
+size_t find_line_end(std::string_view text, size_t from) { return find_first(text, from, line_end_bytes, is_line_end); }
 
 // Whether every line end in run is a CR LF pair, run not starting with an LF.
 bool only_pairs(std::string_view run) {

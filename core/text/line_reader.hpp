@@ -12,11 +12,11 @@
 // the byte before it; a CR, a CR LF pair and an LF not right after a CR each
 // end the line, which is then stored with a CR last.
 struct LineRules {
-  std::string line;       // the line so far after editing; CR last once it has ended (or its own end)
-  bool after_cr = false;  // the last byte taken was a CR: an LF now is part of its line end
-  bool ended = false;     // the text has ended: nothing more is taken
-  bool keep_ends = false; // a line is stored with its own end byte, the LF of a pair
-                          // as a line of its own, and an unfinished last line with none
+  std::string line;        // the line so far after editing; CR last once it has ended (or its own end)
+  bool after_cr = false;   // the last byte taken was a CR: an LF now is part of its line end
+  bool ended = false;      // the text has ended: nothing more is taken
+  bool keep_ends = false;  // a line is stored with its own end byte, the LF of a pair
+                           // as a line of its own, and an unfinished last line with none
 
   // Bytes that none of the rules acts on.
   void append(std::string_view plain) {
@@ -69,8 +69,8 @@ bool collect_line(NextByte next_byte, LineRules& edit) {
 // echoes it, it holds no backspace or Ctrl-Z; otherwise it may: the coding
 // pass meets them itself, so the text is read once.
 struct LineRun {
-  std::string_view bytes;     // valid until the next read
-  size_t most_line_ends = 0;  // it holds no more line ends than this
+  std::string_view bytes;       // valid until the next read
+  size_t most_line_ends = 0;    // it holds no more line ends than this
   bool echo_from_code = false;  // not yet echoed: the echo the coding pass gives goes to show_echo
 };
 
@@ -118,14 +118,14 @@ class LineReader {
   }
 
   InputStream& in_;
-  Echo echo_;                   // empty: nothing is shown
-  bool echo_from_code_;         // see the constructor
-  LineRules edit_;               // the line being assembled, and what the last line left
-  bool shown_ = false;          // bytes of the assembled line were echoed
-  std::string shown_run_;       // a run's echo, when its line ends are not all CR LF
-  bool stopped_early_ = false;  // see stopped_before_the_end
-  std::string_view handed_;     // the last run from the read buffer, not yet consumed
+  Echo echo_;                     // empty: nothing is shown
+  bool echo_from_code_;           // see the constructor
+  LineRules edit_;                // the line being assembled, and what the last line left
+  bool shown_ = false;            // bytes of the assembled line were echoed
+  std::string shown_run_;         // a run's echo, when its line ends are not all CR LF
+  bool stopped_early_ = false;    // see stopped_before_the_end
+  std::string_view handed_;       // the last run from the read buffer, not yet consumed
   bool after_cr_before_ = false;  // edit_.after_cr before that run
-  bool stop_ahead_ = false;     // the next line holds a byte the coding pass stopped at
-  size_t most_ = SIZE_MAX;      // see want_at_most
+  bool stop_ahead_ = false;       // the next line holds a byte the coding pass stopped at
+  size_t most_ = SIZE_MAX;        // see want_at_most
 };

@@ -42,11 +42,16 @@ size_t valid_character(std::string_view text) {
   if (need == 0 || text.size() <= need) return 0;
   unsigned char second = static_cast<unsigned char>(text[1]);
   unsigned char low = 0x80, high = 0xBF;
-  if (lead == 0xC2) low = 0xA0;       // U+0080-U+009F are the C1 controls
-  else if (lead == 0xE0) low = 0xA0;  // overlong
-  else if (lead == 0xED) high = 0x9F; // surrogates
-  else if (lead == 0xF0) low = 0x90;  // overlong
-  else if (lead == 0xF4) high = 0x8F; // beyond U+10FFFF
+  if (lead == 0xC2)
+    low = 0xA0;  // U+0080-U+009F are the C1 controls
+  else if (lead == 0xE0)
+    low = 0xA0;  // overlong
+  else if (lead == 0xED)
+    high = 0x9F;  // surrogates
+  else if (lead == 0xF0)
+    low = 0x90;  // overlong
+  else if (lead == 0xF4)
+    high = 0x8F;  // beyond U+10FFFF
   if (second < low || second > high) return 0;
   for (size_t i = 2; i <= need; ++i)
     if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0;

@@ -4,14 +4,13 @@
 #include <string>
 #include <string_view>
 
-#include "core/puzzle/letter_map.hpp"
 #include "core/code/tables.hpp"
+#include "core/puzzle/letter_map.hpp"
 
 // tanglenote: the printable bytes of the line numbered 0, 1, 2 ... and each
 // through the even or the odd table by its number; the other bytes skipped;
 // then CR LF.
-inline std::string plain_tanglenote(const EncoderTables& tables, bool decoding,
-                                    std::string_view line) {
+inline std::string plain_tanglenote(const EncoderTables& tables, bool decoding, std::string_view line) {
   const CharTable& even = decoding ? tables.even_decode : tables.even_encode;
   const CharTable& odd = decoding ? tables.odd_decode : tables.odd_encode;
   std::string out;
