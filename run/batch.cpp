@@ -133,7 +133,8 @@ void open_batch_streams(Session& s, const std::string& queue, bool to_stdout, bo
 
 namespace {
 
-// A mode's session: the input, and the output when the mode writes a result.
+// Opens a mode's session (the input, and the output when the mode writes a
+// result) and runs the mode in it.
 [[noreturn]] void run_mode(const Program& program, const CommandLine& line, const Mode& mode, Session& s,
                            bool stdout_closed) {
   const std::vector<std::string>& operands = line.operands;

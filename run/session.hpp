@@ -63,7 +63,7 @@ struct RunFailure {
 // The message under which the run ends: the failure's, and what an output
 // file that was begun and is not whole is left with.
 std::string abort_message(const Session& s, const RunFailure& failure);
-// At the top of the run: the abort, with the message of the active session (status 1).
+// Aborts at the top of the run, with the message of the active session (status 1).
 [[noreturn]] void abort_run(const RunFailure& failure);
 // What an abort does to the streams: the output file keeps what it was
 // handed and is closed, or is removed when the run made it and wrote
@@ -111,11 +111,11 @@ std::string read_coded_whole(Session& s, const LineCode& code);
 void write_text(Session& s, const LineCode& code, const LineRun& text);
 // Writes a result made whole, as it is, to each output.
 void write_result(Session& s, std::string_view result);
-// The end of the text: the end markers, the outputs closed, the print job
-// handed over.
+// At the end of the text: writes the end markers, closes the outputs and
+// hands the print job over.
 void finish_outputs(Session& s);
 // What a user should know of a run that ended well: an input file whose
 // text stopped short of its end, and bytes no code could carry.
 void print_end_notes(const Session& s);
-// After finish_outputs: the notes, status 0.
+// After finish_outputs: prints the notes and exits with status 0.
 [[noreturn]] void end_well(const Session& s);

@@ -14,5 +14,6 @@ inline constexpr char kConfirmPrompt[] = "Type the key number again to confirm i
 // Prints the banner, reads the key (0 when none is given), reseeds and
 // returns the key.
 int16_t show_banner_and_read_key(RandomGenerator& rng);
-// Banner and key, the tables, then the mode question: the dialogue's code.
+// The dialogue's step: shows the banner, reads the key, draws the tables, then
+// asks the mode question.
 LineCoding encoder_dialogue(RandomGenerator& rng);

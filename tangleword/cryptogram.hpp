@@ -15,5 +15,5 @@ int16_t show_banner_and_seed(RandomGenerator& rng);
 constexpr int16_t seed_wait_count(uint64_t polls) {
   return static_cast<int16_t>(polls == 0 ? 1234 : 1235 + (polls - 1) % (30001 - 1235 + 1));
 }
-// Banner and seed, then the letter map: the dialogue's code.
+// The dialogue's step: shows the banner, waits for the seed, then draws the letter map.
 LineCoding cryptogram_dialogue(RandomGenerator& rng);

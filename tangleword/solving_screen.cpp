@@ -97,7 +97,7 @@ std::string right_aligned(const std::string& text, int width) {
   return std::string(static_cast<size_t>(std::max(0, width - static_cast<int>(text.size()))), ' ') + text;
 }
 
-// For each cipher letter: the letter, how often it stands, the guess.
+// Draws, for each cipher letter, the letter, how often it stands and its guess.
 void draw_strip(const SolvingState& state, const Frame& f) {
   const GuessBoard& board = state.board;
   char marked = cursor_letter(board);

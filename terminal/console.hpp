@@ -22,8 +22,8 @@ constexpr int kNulKey = 0x100;      // key_pending, wait_key: a NUL byte, a key 
 // Takes over the terminal (raw keys, signal handlers), the keys read from
 // keys_fd. Call once, first.
 void console_open(int keys_fd = 0);
-// Batch mode, instead: no screen and no keys; the console is standard error,
-// every line after "name: ".
+// Starts batch mode instead: no screen and no keys; the console is standard
+// error, every line after "name: ".
 void console_open_batch(std::string_view name);
 // Runs before every abnormal end, so outputs can deliver what they hold.
 void console_set_abort_hook(void (*hook)());

@@ -9,7 +9,7 @@
 constexpr int kScreenRows = 25;  // the screen the pages are drawn for
 constexpr int kScreenColumns = 80;
 
-// Batch mode: every line of the console after "name: ".
+// Starts batch mode: every line of the console goes after "name: ".
 void screen_open_batch(std::string_view name);
 
 void put_char(int c);                  // LF goes out as a line end
@@ -38,7 +38,7 @@ void use_whole_terminal(bool whole);
 // takes width columns, placed whole or, where it would not fit, not at all.
 void put_shown_at(int row, int column, int attribute, std::string_view shown, int width);
 
-// What is gathered, then text: one call, and text is not copied.
+// Writes what is gathered, then text, in one call; text is not copied.
 void flush_output_and(std::string_view text);
 inline void flush_output() { flush_output_and({}); }
 // Takes note of a resize or a resume: true when the screen must be drawn again.

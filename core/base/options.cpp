@@ -19,7 +19,7 @@ const Option* find_option(const OptionTable& table, int id) {
 // The option as it was written, for a message: "--name" up to any '=', or "-x".
 std::string written(std::string_view arg) { return std::string(arg.substr(0, arg.find('='))); }
 
-// The option as a message names it: its long form.
+// A message names an option by its long form.
 std::string long_form(const OptionTable& table, int id) { return std::string("--") + find_option(table, id)->name; }
 
 // What getopt refused (c is its '?' or ':'), from the argument it had just

@@ -38,7 +38,7 @@ struct Option {
   const char* value = nullptr;   // the value's name; nullptr when it takes none
   const char* help = nullptr;    // for --help, "\n" continuing it under itself; nullptr hides it
   RunKind run = RunKind::batch;  // what giving it asks for; dialogue: nothing, in either run
-  // The value refused, or nullptr: the message's format, "%s" the value.
+  // Checks the value: nullptr when it is good, else the refusal's format ("%s" the value).
   const char* (*check)(std::string_view value) = nullptr;
   size_t most_operands = 2;  // a mode of its own may take fewer than INPUT and OUTPUT
 };

@@ -37,8 +37,8 @@ void cursor_vertical(GuessBoard& board, const PuzzleLayout& layout, int step, in
     if (nearest_in_row(layout, row, column, board.cursor)) return;
 }
 
-// The next occurrence in the direction (+1 or -1) whose letter has no
-// guess, wrapping; the cursor stays when none is left.
+// The next occurrence whose letter has no guess, step places on and wrapping
+// (1 goes forward, letters.size() - 1 back); the cursor stays when none is left.
 void cursor_open(GuessBoard& board, size_t step) {
   size_t n = board.letters.size();
   size_t at = board.cursor;

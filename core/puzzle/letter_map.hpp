@@ -16,5 +16,6 @@ using LetterMap = std::array<int16_t, 27>;
 int build_letter_map(RandomGenerator& rng, LetterMap& letter_map);
 // The letter map as the line loop's code of every byte.
 LineCode make_line_code(const LetterMap& letter_map);
-// Every byte of the line, letters upper-cased and substituted: the plain rule.
+// Writes the line with its letters upper-cased and substituted, a byte at a
+// time: the plain rule the line code is held to.
 void translate_letters(const LetterMap& letter_map, std::string_view line, std::string& out);

@@ -114,7 +114,6 @@ void find_candidates(const EnglishModel& model, std::vector<CipherWord>& words) 
   }
 }
 
-// The words of the text (each time it stands) that two keys decode differently.
 double changed_words(const std::vector<CipherWord>& words, const Key& a, const Key& b) {
   double changed = 0;
   for (const CipherWord& w : words)

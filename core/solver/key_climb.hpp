@@ -31,7 +31,7 @@ class KeyClimb {
   // The words (each time it stands) the last swap tried changed.
   double touched_words() const;
 
-  // Every swap that raises the score, until none does: the score.
+  // Takes every swap that raises the score until none does; returns the score.
   double climb();
 
   bool present(int c) const { return present_ & (1u << c); }
