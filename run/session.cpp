@@ -239,6 +239,11 @@ void print_end_notes(const Session& s) {
     print_note(filled(message::kSomeLeftOut, {std::to_string(s.left_out)}), s.coded_word);
 }
 
+void fail_after_notes(const Session& s, std::string_view format, std::string_view name) {
+  print_end_notes(s);
+  fail_run(format, name);
+}
+
 void finish_outputs(Session& s) {
   console_check_signal();  // a run being ended gets no end marker
   if (s.output_to_file) {

@@ -117,5 +117,8 @@ void finish_outputs(Session& s);
 // What a user should know of a run that ended well: an input file whose
 // text stopped short of its end, and bytes no code could carry.
 void print_end_notes(const Session& s);
+// A run that found nothing in the text to work on: the notes first (a
+// Ctrl-Z may have cut the text off before it), then the failure as fail_run.
+[[noreturn]] void fail_after_notes(const Session& s, std::string_view format, std::string_view name = {});
 // After finish_outputs: the notes, status 0.
 [[noreturn]] void end_well(const Session& s);

@@ -273,7 +273,7 @@ void set_up_cryptogram(Game& game, Session& s) {
   Solution solution = solve_cryptogram(text);
   LetterTable answer{};
   for (size_t c = 0; c < 26; ++c) answer[c] = solution.plain[c] == '.' ? '\0' : solution.plain[c];
-  state.board = make_guess_board(state.puzzle, answer, stands_out(solution));
+  state.board = make_guess_board(state.puzzle, answer, solution.verdict.stands_out());
   game.puzzle = identity_hash(text, identity_hash("cryptogram\n"));
   game.seeded = false;
 }
@@ -294,10 +294,8 @@ int open_controlling_terminal() {
 // up the same and clears game.seeded.
 [[noreturn]] void play_game(Game& game, const CommandLine& line, Session& s) {
   if (game.state.board.letters.empty()) {
-    // The letters may all stand after a Ctrl-Z: its note says why there are none.
     close_whole_screen();
-    print_end_notes(s);
-    fail_run(message::kNoLettersToSolve);
+    fail_after_notes(s, message::kNoLettersToSolve);
   }
   resume(game, line);
   current = &game;
