@@ -196,12 +196,24 @@ void read_coded(Session& s, const LineCode& code, const std::function<bool(std::
   }
 }
 
-std::string read_coded_whole(Session& s, const LineCode& code) {
-  std::string whole;
-  read_coded(s, code, [&whole](std::string_view run) {
-    whole += run;
+void read_coded_within(Session& s, const LineCode& code, const TextLimit& limit,
+                       const std::function<void(std::string_view)>& take) {
+  // One byte past the most, so a line that reaches it is seen to pass it.
+  s.file_text.want_at_most(limit.most + 1);
+  size_t size = 0;
+  read_coded(s, code, [&](std::string_view run) {
+    size += run.size();
+    if (size > limit.most) return false;
+    take(run);
     return true;
   });
+  if (size > limit.most || s.file_text.cut_at_most())
+    fail_run(filled(message::kTextTooLong, {limit.purpose, std::to_string(limit.most)}));
+}
+
+std::string read_coded_whole(Session& s, const LineCode& code, const TextLimit& limit) {
+  std::string whole;
+  read_coded_within(s, code, limit, [&whole](std::string_view run) { whole += run; });
   return whole;
 }
 

@@ -105,8 +105,21 @@ Coded code_text(Session& s, const LineCode& code, const LineRun& text, char* out
 // until it returns false or the text ends. A code that keeps line ends as
 // they stand has the reader keep them too.
 void read_coded(Session& s, const LineCode& code, const std::function<bool(std::string_view)>& take);
-// The input's whole text coded by code.
-std::string read_coded_whole(Session& s, const LineCode& code);
+// The most of a text a mode holds whole, never left to the out-of-memory
+// killer: a refusal past it, whatever the input (/dev/zero).
+struct TextLimit {
+  size_t most;          // bytes of the coded text
+  const char* purpose;  // what a longer text is too long for, in the refusal
+};
+// Memory under a GiB for the solver or a sheet at their most, which hold a
+// few times their text; real texts of many MiB pass.
+constexpr size_t kMostHeldText = size_t{128} << 20;
+// As read_coded, failing with the limit's refusal once the coded text
+// passes its most; a text of one endless line is read no further.
+void read_coded_within(Session& s, const LineCode& code, const TextLimit& limit,
+                       const std::function<void(std::string_view)>& take);
+// The input's whole text coded by code, within the limit.
+std::string read_coded_whole(Session& s, const LineCode& code, const TextLimit& limit);
 // Codes the text and writes it to each output.
 void write_text(Session& s, const LineCode& code, const LineRun& text);
 // Writes a result made whole, as it is, to each output.

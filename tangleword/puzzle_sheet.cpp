@@ -28,7 +28,7 @@ std::function<ResultWriter(Session& s)> sheet_result(const CommandLine& line, co
   int give = given_number(line, kGiveId, 0);
   return [width, give, letter_map, rng](Session& s) {
     RandomGenerator draw = rng;  // each call draws as from right after the map
-    std::string puzzle = read_puzzle_text(s, letter_map);
+    std::string puzzle = read_puzzle_text(s, letter_map, {kMostHeldText, message::kTooLongForSheet});
     LetterCounts counts = count_letters(puzzle);
     if (int different = different_letters(counts); give > different)
       fail_after_notes(s, filled(message::kTooManyGiven, {std::to_string(different), std::to_string(give)}));

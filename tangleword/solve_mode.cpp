@@ -14,7 +14,7 @@
 
 void run_solve(const Program&, const CommandLine&, Session& s) {
   // The solution keeps each line end as it stood.
-  std::string cipher = read_coded_whole(s, text_as_it_stands_code());
+  std::string cipher = read_coded_whole(s, text_as_it_stands_code(), {kMostHeldText, message::kTooLongToSolve});
   Solution solution = solve_cryptogram(cipher);
   if (solution.letters == 0) fail_after_notes(s, message::kNoLettersToSolve);
 
