@@ -4,7 +4,12 @@
 #include "run/session.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -98,6 +103,44 @@ TEST_F(SessionTest, OpensInTheirOrderAndEmptyNothingUntilAllAreOpen) {
 }
 
 // Every line coded in turn; the end marker last; the answer key written whole.
+// A stream that is not open fails at the first write, however it came not
+// to be: never opened, its open failed, or closed. Run apart, so a write
+// that never returns ends at the alarm and fails the test.
+TEST(OutputStreamTest, AWriteToAStreamNotOpenFailsAtOnce) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    std::function<void(OutputStream&)> make;
+    int error;
+  } cases[] = {
+      {"never opened", [](OutputStream&) {}, EBADF},
+      {"open failed", [&](OutputStream& out) { out.open_file((dir / "nodir/out").string()); }, ENOENT},
+      {"closed",
+       [&](OutputStream& out) {
+         out.open_file((dir / "out").string());
+         out.close();
+       },
+       EBADF},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(
+        {
+          alarm(5);
+          OutputStream out;
+          c.make(out);
+          out.write(std::string(100000, 'x'));
+          out.put('y');
+          std::memset(out.room(10), 'z', 10);
+          out.commit(10);
+          out.deliver();
+          std::exit(out.failed() && out.error() == c.error ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << c.name;
+  }
+  EXPECT_EQ(read_file(dir / "out"), "");
+}
+
 TEST_F(SessionTest, TheLineLoopCodesEveryLineAndTheEndMarksTheFile) {
   dir.write("in", "ab\r\nba\r\naab\r\n");
   dir.write("out", "an older and longer text");
