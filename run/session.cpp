@@ -1,5 +1,6 @@
 #include "run/session.hpp"
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,9 +66,20 @@ void abort_run(const RunFailure& failure) { console_abort(active ? abort_message
 
 namespace {
 
-// The new-handler. Whatever could not be held, nothing more can be allocated
-// to say so: the message is written from its pieces.
-[[noreturn]] void out_of_memory() {
+pthread_t run_thread;  // the thread the run is on, where it ends
+
+// The new-handler. On any other thread it throws, as if there were none,
+// so that the work there stops and the run's thread hears of it.
+void out_of_memory() {
+  if (!pthread_equal(pthread_self(), run_thread)) throw std::bad_alloc();
+  abort_out_of_memory();
+}
+
+}  // namespace
+
+void abort_out_of_memory() {
+  // Whatever could not be held, nothing more can be allocated to say so:
+  // the message is written from its pieces.
   if (active && output_partial(*active)) {
     std::string_view part = message::kOutputHoldsPart;
     size_t at = part.find("%s");
@@ -77,8 +89,6 @@ namespace {
   console_abort_unbuffered({message::kOutOfMemory});
 }
 
-}  // namespace
-
 void open_standard_streams() {
   if (int error = open_missing_standard_streams()) fail_run(message::kCannotOpen, message::kNullDevice, reason(error));
 }
@@ -87,6 +97,7 @@ Session& start_session(LineReader::Echo echo) {
   static Session session(std::move(echo));
   active = &session;
   console_set_abort_hook(on_abort);
+  run_thread = pthread_self();
   std::set_new_handler(out_of_memory);
   return session;
 }

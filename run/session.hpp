@@ -49,7 +49,8 @@ void open_standard_streams();
 
 // The run's session, its input file echoed through echo (none when empty):
 // an abort, an ending signal or a lack of memory from here on leaves the
-// outputs as abandon says.
+// outputs as abandon says. Called on the run's thread: memory that runs out
+// on another throws std::bad_alloc there, for the run's thread to report.
 Session& start_session(LineReader::Echo echo);
 
 // A step of the run that cannot go on: what it reports to the top of the run.
@@ -65,6 +66,9 @@ struct RunFailure {
 std::string abort_message(const Session& s, const RunFailure& failure);
 // At the top of the run: the abort, with the message of the active session (status 1).
 [[noreturn]] void abort_run(const RunFailure& failure);
+// The abort for memory that ran out, on the run's thread or handed to it
+// from a work thread (status 1); allocates nothing.
+[[noreturn]] void abort_out_of_memory();
 // What an abort does to the streams: the output file keeps what it was
 // handed and is closed, or is removed when the run made it and wrote
 // nothing to it; the answer key the run made is removed when nothing of

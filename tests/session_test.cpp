@@ -4,15 +4,20 @@
 #include "run/session.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
+#include <thread>
 
+#include "core/thread/work_threads.hpp"
 #include "run/batch.hpp"
 #include "run_program.hpp"
 
@@ -139,6 +144,35 @@ TEST(OutputStreamTest, AWriteToAStreamNotOpenFailsAtOnce) {
         << c.name;
   }
   EXPECT_EQ(read_file(dir / "out"), "");
+}
+
+// Memory that runs out on a work thread (the new-handler called there, as
+// a failed allocation calls it) ends no process there: the work stops and
+// std::bad_alloc reaches the run's thread, for the run's one catch.
+TEST(OutOfMemoryTest, OnAWorkThreadItReachesTheRunsThread) {
+  if (usable_processors() < 2) GTEST_SKIP() << "no work thread is made on one processor";
+  EXPECT_EXIT(
+      {
+        alarm(10);
+        start_session({});
+        const pthread_t run_thread = pthread_self();
+        std::atomic<bool> failed{false};
+        std::atomic<size_t> after{0};  // pieces begun after the failure
+        try {
+          run_in_pieces(1000, 1, [&](size_t, size_t) {
+            if (failed) ++after;
+            if (!pthread_equal(pthread_self(), run_thread)) {
+              failed = true;
+              std::get_new_handler()();
+            }
+            while (!failed) std::this_thread::yield();  // the run's thread leaves the work to the others
+          });
+        } catch (const std::bad_alloc&) {
+          std::exit(after < 10 ? 7 : 8);
+        }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(7), "");
 }
 
 TEST_F(SessionTest, TheLineLoopCodesEveryLineAndTheEndMarksTheFile) {
