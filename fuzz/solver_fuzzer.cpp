@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (used[p - 'A']) fail("a plain letter stands for two cipher letters");
     used[p - 'A'] = true;
   }
-  if (!(solution.margin >= 0)) fail("a margin below 0");
+  if (!(solution.verdict.margin >= 0)) fail("a margin below 0");
   std::string solved = decipher(text, solution.plain);
   for (size_t i = 0; i < size; ++i) {
     int letter = cipher_letter(text[i]);

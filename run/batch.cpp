@@ -149,7 +149,8 @@ namespace {
   }
   open_batch_input(s, from_stdin);
   check_not_output(s, s.input_stream.fd());
-  begin_output(s);
+  // The mode begins its output once it has a result: a text that gives
+  // none, or a run ended while it reads, empties nothing.
   mode.run(program, line, s);
   std::abort();  // a mode ends the process
 }

@@ -1,5 +1,6 @@
 #include "run/session.hpp"
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,9 +66,20 @@ void abort_run(const RunFailure& failure) { console_abort(active ? abort_message
 
 namespace {
 
-// The new-handler. Whatever could not be held, nothing more can be allocated
-// to say so: the message is written from its pieces.
-[[noreturn]] void out_of_memory() {
+pthread_t run_thread;  // the thread the run is on, where it ends
+
+// The new-handler. On any other thread it throws, as if there were none,
+// so that the work there stops and the run's thread hears of it.
+void out_of_memory() {
+  if (!pthread_equal(pthread_self(), run_thread)) throw std::bad_alloc();
+  abort_out_of_memory();
+}
+
+}  // namespace
+
+void abort_out_of_memory() {
+  // Whatever could not be held, nothing more can be allocated to say so:
+  // the message is written from its pieces.
   if (active && output_partial(*active)) {
     std::string_view part = message::kOutputHoldsPart;
     size_t at = part.find("%s");
@@ -77,8 +89,6 @@ namespace {
   console_abort_unbuffered({message::kOutOfMemory});
 }
 
-}  // namespace
-
 void open_standard_streams() {
   if (int error = open_missing_standard_streams()) fail_run(message::kCannotOpen, message::kNullDevice, reason(error));
 }
@@ -87,6 +97,7 @@ Session& start_session(LineReader::Echo echo) {
   static Session session(std::move(echo));
   active = &session;
   console_set_abort_hook(on_abort);
+  run_thread = pthread_self();
   std::set_new_handler(out_of_memory);
   return session;
 }
@@ -196,12 +207,24 @@ void read_coded(Session& s, const LineCode& code, const std::function<bool(std::
   }
 }
 
-std::string read_coded_whole(Session& s, const LineCode& code) {
-  std::string whole;
-  read_coded(s, code, [&whole](std::string_view run) {
-    whole += run;
+void read_coded_within(Session& s, const LineCode& code, const TextLimit& limit,
+                       const std::function<void(std::string_view)>& take) {
+  // One byte past the most, so a line that reaches it is seen to pass it.
+  s.file_text.want_at_most(limit.most + 1);
+  size_t size = 0;
+  read_coded(s, code, [&](std::string_view run) {
+    size += run.size();
+    if (size > limit.most) return false;
+    take(run);
     return true;
   });
+  if (size > limit.most || s.file_text.cut_at_most())
+    fail_run(filled(message::kTextTooLong, {limit.purpose, std::to_string(limit.most)}));
+}
+
+std::string read_coded_whole(Session& s, const LineCode& code, const TextLimit& limit) {
+  std::string whole;
+  read_coded_within(s, code, limit, [&whole](std::string_view run) { whole += run; });
   return whole;
 }
 
@@ -237,6 +260,11 @@ void print_end_notes(const Session& s) {
     print_note(message::kOneLeftOut, s.coded_word);
   else if (s.left_out > 1)
     print_note(filled(message::kSomeLeftOut, {std::to_string(s.left_out)}), s.coded_word);
+}
+
+void fail_after_notes(const Session& s, std::string_view format, std::string_view name) {
+  print_end_notes(s);
+  fail_run(format, name);
 }
 
 void finish_outputs(Session& s) {

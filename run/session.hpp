@@ -49,7 +49,8 @@ void open_standard_streams();
 
 // The run's session, its input file echoed through echo (none when empty):
 // an abort, an ending signal or a lack of memory from here on leaves the
-// outputs as abandon says.
+// outputs as abandon says. Called on the run's thread: memory that runs out
+// on another throws std::bad_alloc there, for the run's thread to report.
 Session& start_session(LineReader::Echo echo);
 
 // A step of the run that cannot go on: what it reports to the top of the run.
@@ -65,6 +66,9 @@ struct RunFailure {
 std::string abort_message(const Session& s, const RunFailure& failure);
 // Aborts at the top of the run, with the message of the active session (status 1).
 [[noreturn]] void abort_run(const RunFailure& failure);
+// The abort for memory that ran out, on the run's thread or handed to it
+// from a work thread (status 1); allocates nothing.
+[[noreturn]] void abort_out_of_memory();
 // What an abort does to the streams: the output file keeps what it was
 // handed and is closed, or is removed when the run made it and wrote
 // nothing to it; the answer key the run made is removed when nothing of
@@ -105,8 +109,21 @@ Coded code_text(Session& s, const LineCode& code, const LineRun& text, char* out
 // until it returns false or the text ends. A code that keeps line ends as
 // they stand has the reader keep them too.
 void read_coded(Session& s, const LineCode& code, const std::function<bool(std::string_view)>& take);
-// The input's whole text coded by code.
-std::string read_coded_whole(Session& s, const LineCode& code);
+// The most of a text a mode holds whole, never left to the out-of-memory
+// killer: a refusal past it, whatever the input (/dev/zero).
+struct TextLimit {
+  size_t most;          // bytes of the coded text
+  const char* purpose;  // what a longer text is too long for, in the refusal
+};
+// Memory under a GiB for the solver or a sheet at their most, which hold a
+// few times their text; real texts of many MiB pass.
+constexpr size_t kMostHeldText = size_t{128} << 20;
+// As read_coded, failing with the limit's refusal once the coded text
+// passes its most; a text of one endless line is read no further.
+void read_coded_within(Session& s, const LineCode& code, const TextLimit& limit,
+                       const std::function<void(std::string_view)>& take);
+// The input's whole text coded by code, within the limit.
+std::string read_coded_whole(Session& s, const LineCode& code, const TextLimit& limit);
 // Codes the text and writes it to each output.
 void write_text(Session& s, const LineCode& code, const LineRun& text);
 // Writes a result made whole, as it is, to each output.
@@ -117,5 +134,8 @@ void finish_outputs(Session& s);
 // What a user should know of a run that ended well: an input file whose
 // text stopped short of its end, and bytes no code could carry.
 void print_end_notes(const Session& s);
+// A run that found nothing in the text to work on: the notes first (a
+// Ctrl-Z may have cut the text off before it), then the failure as fail_run.
+[[noreturn]] void fail_after_notes(const Session& s, std::string_view format, std::string_view name = {});
 // After finish_outputs: prints the notes and exits with status 0.
 [[noreturn]] void end_well(const Session& s);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -61,5 +62,7 @@ void start_program(const Program& program, int argc, char** argv) {
     run_dialogue(program, line.operands);  // "--" left out
   } catch (const RunFailure& failure) {
     abort_run(failure);
+  } catch (const std::bad_alloc&) {  // memory ran out on a work thread
+    abort_out_of_memory();
   }
 }

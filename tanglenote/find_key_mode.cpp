@@ -14,6 +14,7 @@
 #include "core/text/line_code.hpp"
 #include "core/text/text_bytes.hpp"
 #include "run/session.hpp"
+#include "run/verdict_report.hpp"
 #include "tanglenote/option_ids.hpp"
 #include "terminal/console.hpp"
 
@@ -73,21 +74,10 @@ void run_find_key(const Program&, const CommandLine& line, Session& s) {
   if (s.input_stream.read_failed()) fail_run(message::kCannotRead, s.input_name, reason(s.input_stream.error()));
   std::optional<std::string> wanted = line.value(kCandidatesId);
   KeySearch search = find_key(sample, wanted ? std::stoul(*wanted) : kDefaultCandidates);
-  if (search.characters == 0) {
-    print_end_notes(s);  // a Ctrl-Z may have cut the text off before it
-    fail_run(message::kNoEncodedText, s.input_name);
-  }
+  if (search.characters == 0) fail_after_notes(s, message::kNoEncodedText, s.input_name);
 
+  begin_output(s);
   for (const KeyCandidate& candidate : search.candidates) write_result(s, candidate_line(candidate));
   finish_outputs(s);
-
-  char margin[96];
-  std::snprintf(margin, sizeof margin, message::kKeyMargin, shown_margin(search.margin), kClearMargin);
-  print_formatted("%s\n", margin);
-  if (!search.reads_as_english) print_formatted("%s\n", message::kNotEnglish);
-  if (!stands_out(search)) {
-    print_end_notes(s);
-    console_abort(message::kNoKeyStandsOut, 1);
-  }
-  end_well(s);
+  end_with_verdict(s, search.verdict, {message::kKeyMargin, message::kNotEnglish, message::kNoKeyStandsOut});
 }

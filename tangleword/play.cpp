@@ -27,9 +27,8 @@
 
 namespace {
 
-// A game holds about five times its text; past this a text is refused, never
-// left to the out-of-memory killer.
-constexpr size_t kMostPlayedText = size_t{16} << 20;
+// A game holds about five times its text.
+constexpr TextLimit kPlayLimit = {size_t{16} << 20, message::kTooLongToPlay};
 
 // A game from its start to the line it leaves on the shell's screen.
 struct Game {
@@ -264,16 +263,14 @@ void resume(Game& game, const CommandLine& line) {
 void set_up_cryptogram(Game& game, Session& s) {
   LetterMap as_it_stands{};
   for (size_t k = 1; k <= 26; ++k) as_it_stands[k] = static_cast<int16_t>(k);
-  std::optional<std::vector<std::string>> puzzle = read_puzzle_within(s, as_it_stands, kMostPlayedText);
-  if (!puzzle) fail_run(message::kTextTooLongToPlay, std::to_string(kMostPlayedText));
   SolvingState& state = game.state;
-  state.puzzle = std::move(*puzzle);
+  state.puzzle = read_puzzle(s, as_it_stands, kPlayLimit);
   std::string text;
   for (const std::string& line : state.puzzle) (text += line) += '\n';
   Solution solution = solve_cryptogram(text);
   LetterTable answer{};
   for (size_t c = 0; c < 26; ++c) answer[c] = solution.plain[c] == '.' ? '\0' : solution.plain[c];
-  state.board = make_guess_board(state.puzzle, answer, stands_out(solution));
+  state.board = make_guess_board(state.puzzle, answer, solution.verdict.stands_out());
   game.puzzle = identity_hash(text, identity_hash("cryptogram\n"));
   game.seeded = false;
 }
@@ -294,10 +291,8 @@ int open_controlling_terminal() {
 // up the same and clears game.seeded.
 [[noreturn]] void play_game(Game& game, const CommandLine& line, Session& s) {
   if (game.state.board.letters.empty()) {
-    // The letters may all stand after a Ctrl-Z: its note says why there are none.
     close_whole_screen();
-    print_end_notes(s);
-    fail_run(message::kNoLettersToSolve);
+    fail_after_notes(s, message::kNoLettersToSolve);
   }
   resume(game, line);
   current = &game;
@@ -329,9 +324,7 @@ void run_play(const Program&, const CommandLine& line, Session& s) {
     play_game(game, line, s);
   }
   LetterMap letter_map = letter_map_of(game.seed.value);
-  std::optional<std::vector<std::string>> puzzle = read_puzzle_within(s, letter_map, kMostPlayedText);
-  if (!puzzle) fail_run(message::kTextTooLongToPlay, std::to_string(kMostPlayedText));
-  state.puzzle = std::move(*puzzle);
+  state.puzzle = read_puzzle(s, letter_map, kPlayLimit);
   state.board = make_guess_board(state.puzzle, letter_map);
   game.puzzle = plain_identity(state.puzzle, state.board.truth);
   play_game(game, line, s);

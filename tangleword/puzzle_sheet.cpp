@@ -28,12 +28,10 @@ std::function<ResultWriter(Session& s)> sheet_result(const CommandLine& line, co
   int give = given_number(line, kGiveId, 0);
   return [width, give, letter_map, rng](Session& s) {
     RandomGenerator draw = rng;  // each call draws as from right after the map
-    std::string puzzle = read_puzzle_text(s, letter_map);
+    std::string puzzle = read_puzzle_text(s, letter_map, {kMostHeldText, message::kTooLongForSheet});
     LetterCounts counts = count_letters(puzzle);
-    if (int different = different_letters(counts); give > different) {
-      print_end_notes(s);  // a Ctrl-Z may have cut letters off
-      fail_run(filled(message::kTooManyGiven, {std::to_string(different), std::to_string(give)}));
-    }
+    if (int different = different_letters(counts); give > different)
+      fail_after_notes(s, filled(message::kTooManyGiven, {std::to_string(different), std::to_string(give)}));
     LetterTable given = draw_given_letters(draw, letter_map, counts, give);
     // Made a piece at a time as it is written: only the puzzle is held whole.
     return ResultWriter(

@@ -16,15 +16,11 @@ LineCode puzzle_code(const LetterMap& letter_map) {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> read_puzzle_within(Session& s, const LetterMap& letter_map, size_t most) {
+std::vector<std::string> read_puzzle(Session& s, const LetterMap& letter_map, const TextLimit& limit) {
   // Each run split into its lines as it comes: the text is never held twice.
   std::vector<std::string> puzzle;
   bool line_open = false;  // the last line has had no line end yet
-  size_t size = 0;
-  bool within = true;
-  read_coded(s, puzzle_code(letter_map), [&](std::string_view run) {
-    size += run.size();
-    if (size > most) return within = false;
+  read_coded_within(s, puzzle_code(letter_map), limit, [&](std::string_view run) {
     while (!run.empty()) {
       if (!line_open) puzzle.emplace_back();
       size_t end = run.find('\n');
@@ -32,17 +28,11 @@ std::optional<std::vector<std::string>> read_puzzle_within(Session& s, const Let
       line_open = end == std::string_view::npos;
       run.remove_prefix(line_open ? run.size() : end + 1);
     }
-    return true;
   });
-  if (!within) return std::nullopt;
   if (!puzzle.empty()) puzzle.back().shrink_to_fit();
   return puzzle;
 }
 
-std::vector<std::string> read_puzzle(Session& s, const LetterMap& letter_map) {
-  return *read_puzzle_within(s, letter_map, SIZE_MAX);
-}
-
-std::string read_puzzle_text(Session& s, const LetterMap& letter_map) {
-  return read_coded_whole(s, puzzle_code(letter_map));
+std::string read_puzzle_text(Session& s, const LetterMap& letter_map, const TextLimit& limit) {
+  return read_coded_whole(s, puzzle_code(letter_map), limit);
 }

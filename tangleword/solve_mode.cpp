@@ -2,27 +2,28 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
 #include "core/base/messages.hpp"
 #include "core/solver/cipher_text.hpp"
 #include "core/solver/solver.hpp"
 #include "core/text/text_bytes.hpp"
+#include "run/verdict_report.hpp"
 #include "terminal/console.hpp"
 #include "terminal/screen.hpp"
 
 void run_solve(const Program&, const CommandLine&, Session& s) {
   // The solution keeps each line end as it stood.
-  std::string cipher = read_coded_whole(s, text_as_it_stands_code());
+  std::string cipher = read_coded_whole(s, text_as_it_stands_code(), {kMostHeldText, message::kTooLongToSolve});
   Solution solution = solve_cryptogram(cipher);
-  if (solution.letters == 0) fail_run(message::kNoLettersToSolve);
+  if (solution.letters == 0) fail_after_notes(s, message::kNoLettersToSolve);
 
   std::string solved = decipher(cipher, solution.plain);
   // A last line without its line end, shown on the terminal the key is shown
   // on, is not run into. Asked before the output is closed.
   bool run_into =
       !solved.empty() && !is_line_end(solved.back()) && isatty(s.output_stream.fd()) && isatty(STDERR_FILENO);
+  begin_output(s);
   write_result(s, solved);
   finish_outputs(s);
 
@@ -31,11 +32,6 @@ void run_solve(const Program&, const CommandLine&, Session& s) {
   key.append(message::kCipherLetters) += '\n';
   key.append(solution.plain.begin(), solution.plain.end()) += '\n';
   flush_output_and(key);
-  char margin[96];
-  std::snprintf(margin, sizeof margin, message::kSolutionMargin, shown_margin(solution.margin), kClearMargin);
-  print_formatted("%s\n", margin);
-  if (!solution.reads_as_english) print_formatted("%s\n", message::kSolutionNotEnglish);
-  if (s.file_text.stopped_before_the_end()) print_note(message::kStoppedAtCtrlZ, s.input_name);
-  if (!stands_out(solution)) console_abort(message::kNoSolutionStandsOut, 1);
-  end_well(s);
+  end_with_verdict(s, solution.verdict,
+                   {message::kSolutionMargin, message::kSolutionNotEnglish, message::kNoSolutionStandsOut});
 }

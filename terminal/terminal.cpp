@@ -180,7 +180,21 @@ void on_resize(int) {
   state.redraw_due = 1;
 }
 
+// The stack the deadly signals' handler runs on, so that a stack overflow
+// still restores the terminal. The main thread's alone: every other thread
+// blocks every signal. A stack set already (a sanitizer's) is kept.
+void give_handlers_a_stack() {
+  alignas(16) static char handler_stack[64 << 10];
+  stack_t now{};
+  if (sigaltstack(nullptr, &now) != 0 || !(now.ss_flags & SS_DISABLE)) return;
+  stack_t ours{};
+  ours.ss_sp = handler_stack;
+  ours.ss_size = sizeof handler_stack;
+  sigaltstack(&ours, nullptr);
+}
+
 void install_handlers() {
+  give_handlers_a_stack();
   state.hangup_ignored = ignored_at_start(SIGHUP);
   state.pipe_ignored = ignored_at_start(SIGPIPE);
   // A signal ignored at start (nohup, a script's background job) stays ignored.

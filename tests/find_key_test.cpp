@@ -213,6 +213,7 @@ TEST_F(FindKey, TheTextBeforeACtrlZIsTheSampleWithItsNote) {
                                           "tanglenote: Note: the text of edited.enc ended at a "
                                           "Ctrl-Z byte; what follows it was not read.\n"}))
       << r.console;
+  EXPECT_EQ(r.console.find("Ctrl-Z"), r.console.rfind("Ctrl-Z")) << "told once";
 }
 
 // The search reads its sample and no more, whatever the lines: a text of

@@ -4,10 +4,20 @@
 #include "run/session.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <new>
 #include <optional>
 #include <string>
+#include <thread>
 
+#include "core/thread/work_threads.hpp"
 #include "run/batch.hpp"
 #include "run_program.hpp"
 
@@ -98,6 +108,73 @@ TEST_F(SessionTest, OpensInTheirOrderAndEmptyNothingUntilAllAreOpen) {
 }
 
 // Every line coded in turn; the end marker last; the answer key written whole.
+// A stream that is not open fails at the first write, however it came not
+// to be: never opened, its open failed, or closed. Run apart, so a write
+// that never returns ends at the alarm and fails the test.
+TEST(OutputStreamTest, AWriteToAStreamNotOpenFailsAtOnce) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    std::function<void(OutputStream&)> make;
+    int error;
+  } cases[] = {
+      {"never opened", [](OutputStream&) {}, EBADF},
+      {"open failed", [&](OutputStream& out) { out.open_file((dir / "nodir/out").string()); }, ENOENT},
+      {"closed",
+       [&](OutputStream& out) {
+         out.open_file((dir / "out").string());
+         out.close();
+       },
+       EBADF},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(
+        {
+          alarm(5);
+          OutputStream out;
+          c.make(out);
+          out.write(std::string(100000, 'x'));
+          out.put('y');
+          std::memset(out.room(10), 'z', 10);
+          out.commit(10);
+          out.deliver();
+          std::exit(out.failed() && out.error() == c.error ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << c.name;
+  }
+  EXPECT_EQ(read_file(dir / "out"), "");
+}
+
+// Memory that runs out on a work thread (the new-handler called there, as
+// a failed allocation calls it) ends no process there: the work stops and
+// std::bad_alloc reaches the run's thread, for the run's one catch.
+TEST(OutOfMemoryTest, OnAWorkThreadItReachesTheRunsThread) {
+  if (usable_processors() < 2) GTEST_SKIP() << "no work thread is made on one processor";
+  EXPECT_EXIT(
+      {
+        alarm(10);
+        start_session({});
+        const pthread_t run_thread = pthread_self();
+        std::atomic<bool> failed{false};
+        std::atomic<size_t> after{0};  // pieces begun after the failure
+        try {
+          run_in_pieces(1000, 1, [&](size_t, size_t) {
+            if (failed) ++after;
+            if (!pthread_equal(pthread_self(), run_thread)) {
+              failed = true;
+              std::get_new_handler()();
+            }
+            while (!failed) std::this_thread::yield();  // the run's thread leaves the work to the others
+          });
+        } catch (const std::bad_alloc&) {
+          std::exit(after < 10 ? 7 : 8);
+        }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(7), "");
+}
+
 TEST_F(SessionTest, TheLineLoopCodesEveryLineAndTheEndMarksTheFile) {
   dir.write("in", "ab\r\nba\r\naab\r\n");
   dir.write("out", "an older and longer text");

@@ -1,10 +1,17 @@
 // tangleword --solve: cryptograms enciphered here with keys the solver is
 // not told, solved by the real program from their text alone.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <chrono>
+#include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "run_program.hpp"
@@ -134,6 +141,29 @@ TEST_F(Solve, ACtrlZEndsTheTextWithBatchModesNote) {
       << r.console;
 }
 
+// The note is told once, last before the end, however the run ends: a
+// solution that stands out, one that does not, no letter before the Ctrl-Z.
+TEST_F(Solve, TheCtrlZNoteIsToldOnceHoweverTheRunEnds) {
+  const std::string note = "tangleword: Note: the text of standard input ended at a Ctrl-Z byte";
+  const struct {
+    std::string before;  // the text before the Ctrl-Z
+    int status;
+    std::string last;  // the line after the note
+  } cases[] = {
+      {encipher(kLetter + kLibrary, kKey) + "\r\n", 0, ""},
+      {"XQZV KWJP QQZX VVKJ\r\n", 1, "tangleword: No solution stands out.\n"},
+      {"12, 34 -- 56!\r\n", 1, "tangleword: The text has no letters to solve.\n"},
+  };
+  for (const auto& c : cases) {
+    RunResult r = run({"--solve"}, c.before + "\x1a" + encipher(kShort, kKey));
+    EXPECT_EQ(r.status, c.status) << r.console;
+    size_t at = r.console.find(note);
+    ASSERT_NE(at, std::string::npos) << r.console;
+    EXPECT_EQ(r.console.find(note, at + 1), std::string::npos) << r.console;
+    EXPECT_EQ(r.console.substr(r.console.find('\n', at) + 1), c.last) << r.console;
+  }
+}
+
 TEST_F(Solve, AShortTextComesBackWhetherOrNotItStandsOut) {
   RunResult r = run({"--solve"}, encipher(kShort, kKey));
   EXPECT_EQ(r.output, upper(kShort));
@@ -184,6 +214,38 @@ TEST_F(Solve, ATextWithNoLettersIsRefusedWithAReason) {
     EXPECT_EQ(r.output, "");
     EXPECT_TRUE(appear_in_order(r.console, {"tangleword: The text has no letters to solve.\n"})) << r.console;
   }
+}
+
+// OUTPUT is emptied only once there is a solution to write: a text with no
+// letters, or a run ended while its text is still read, leaves it as it was.
+TEST_F(Solve, AnOutputIsKeptUntilThereIsASolution) {
+  dir.write("keep.txt", "mine\n");
+  dir.write("noletters.txt", "12, 34 -- 56!\r\n");
+  RunResult r = run({"--solve", "noletters.txt", "keep.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console, "tangleword: The text has no letters to solve.\n");
+  EXPECT_EQ(dir.read("keep.txt"), "mine\n");
+
+  ASSERT_EQ(mkfifo((dir / "slow").c_str(), 0600), 0);
+  RunOptions options{{"--solve", "slow", "keep.txt"}, {}, dir.path(), {}};
+  options.no_terminal = true;
+  options.during = [&](pid_t pid) {
+    int fifo = open((dir / "slow").c_str(), O_WRONLY);
+    std::string part = encipher(kKettle, kKey) + "\r\n";
+    EXPECT_EQ(write(fifo, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the run reads on
+    kill(pid, SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    close(fifo);
+  };
+  r = run_program(TANGLEWORD_PATH, options);
+  EXPECT_EQ(r.status, 128 + SIGTERM) << r.console;
+  EXPECT_EQ(dir.read("keep.txt"), "mine\n");
+  // An OUTPUT the run made is not left behind empty.
+  options.args = {"--solve", "slow", "new.txt"};
+  r = run_program(TANGLEWORD_PATH, options);
+  EXPECT_EQ(r.status, 128 + SIGTERM) << r.console;
+  EXPECT_FALSE(std::filesystem::exists(dir / "new.txt"));
 }
 
 TEST_F(Solve, ItTakesNoOtherOptionAndTwoOperandsAtMost) {

@@ -188,4 +188,24 @@ TEST(Tangleword, AnInterruptedRunRemovesItsAnswerKeyWithThePuzzle) {
   }
 }
 
+// A text held whole, by the solver or a sheet, is refused past its limit
+// with the reason, within a GiB of address space whatever the input.
+TEST(Tangleword, AnEndlessTextIsRefusedPastTheLimit) {
+  TempDir dir;
+  for (const std::vector<std::string>& mode : {std::vector<std::string>{"--solve"}, {"--sheet", "-s", "3"}}) {
+    std::vector<std::string> args = mode;
+    args.insert(args.end(), {"/dev/zero", "out.txt"});
+    RunOptions options{args, {}, dir.path(), {}};
+    options.no_terminal = true;
+#if !defined(__SANITIZE_ADDRESS__)  // its shadow memory needs more address space
+    options.memory_limit = size_t{1} << 30;
+#endif
+    RunResult r = run_program(TANGLEWORD_PATH, options);
+    EXPECT_EQ(r.status, 1) << mode[0];
+    std::string purpose = mode[0] == "--solve" ? "to solve" : "for a sheet";
+    EXPECT_EQ(r.console, "tangleword: The text is too long " + purpose + ": 134217728 bytes at most.\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.txt"));
+  }
+}
+
 }  // namespace

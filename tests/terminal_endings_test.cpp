@@ -120,6 +120,18 @@ INSTANTIATE_TEST_SUITE_P(Terminal, WaysOut,
                                   std::get<1>(instance.param).name;
                          });
 
+// A stack overflow leaves no stack for a handler but the one kept for it:
+// the terminal, raw when the recursion began, is restored all the same.
+TEST(Terminal, AStackOverflowLeavesTheTerminalRestored) {
+  PtySession s(DEEP_RECURSION_PATH, {});
+  EXPECT_EQ(s.wait_exit(), kCrashStatus) << s.screen();
+  EXPECT_TRUE(s.wait_for("deep")) << s.screen();
+  if (kSanitized) {
+    EXPECT_TRUE(s.wait_for("stack-overflow")) << s.screen();
+  }
+  ASSERT_NO_FATAL_FAILURE(expect_terminal_restored(s));
+}
+
 // ---- Ctrl-C while no key is read --------------------------------------------
 
 // Work that reads no key can take long: opening a pipe nobody writes to yet,

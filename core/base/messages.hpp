@@ -112,7 +112,11 @@ inline constexpr char kSeedChosen[] = "The seed is %s: --seed=%s makes this puzz
 // shell's screen at the end.
 inline constexpr char kReadingText[] = "Reading the text to solve...";
 inline constexpr char kNoLettersToSolve[] = "The text has no letters to solve.";
-inline constexpr char kTextTooLongToPlay[] = "The text is too long to solve on the screen: %s bytes at most.";
+// A text a mode holds whole, refused past its limit: what it is too long for, and the limit.
+inline constexpr char kTextTooLong[] = "The text is too long %s: %s bytes at most.";
+inline constexpr char kTooLongToPlay[] = "to solve on the screen";
+inline constexpr char kTooLongToSolve[] = "to solve";
+inline constexpr char kTooLongForSheet[] = "for a sheet";
 inline constexpr char kSolvedIn[] = "Solved in %s with %s.";
 inline constexpr char kSolvedUntimed[] = "Solved with %s.";
 inline constexpr char kEveryLetterGuessed[] = "Every letter has a guess.";

@@ -102,9 +102,15 @@ void OutputStream::fail(int error) {
   error_ = error;
 }
 
+void OutputStream::fail_unless_open() {
+  if (fd_ < 0 && !failed_) fail(EBADF);
+}
+
 void OutputStream::write(std::string_view bytes) {
   handed_any_ = handed_any_ || !bytes.empty();
-  while (!bytes.empty()) {
+  fail_unless_open();
+  // Once failed, nothing more is delivered: nothing more is held.
+  while (!bytes.empty() && !failed_) {
     if (length_ == buffer_.size()) flush();
     size_t n = std::min(bytes.size(), buffer_.size() - length_);
     std::memcpy(buffer_.data() + length_, bytes.data(), n);
@@ -116,6 +122,7 @@ void OutputStream::write(std::string_view bytes) {
 size_t OutputStream::block() const { return regular_ ? kBehindBlock : kBlock; }
 
 char* OutputStream::room(size_t n) {
+  fail_unless_open();
   if (buffer_.size() - length_ < n) flush();
   if (buffer_.size() < n) {
     // One huge line: memory in proportion to it, once. A block being

@@ -45,14 +45,13 @@ class OutputStream {
   bool is_open() const { return fd_ >= 0; }
   int fd() const { return fd_; }
 
-  void put(char c) {
-    handed_any_ = true;
-    if (length_ == buffer_.size()) flush();
-    buffer_[length_++] = c;
-  }
+  // A stream that is not open (never, not at all, or no longer) takes
+  // nothing: the write fails at once, with EBADF unless it had failed already.
+  void put(char c) { write({&c, 1}); }
   void write(std::string_view bytes);
   // Room for n bytes at the end of what is held, to be filled in place and
-  // handed over with commit(); only the latest room is valid.
+  // handed over with commit(); only the latest room is valid. Not open, the
+  // room is there and fails as write does.
   char* room(size_t n);
   void commit(size_t n) {  // n at most the room asked for
     handed_any_ = handed_any_ || n > 0;
@@ -75,6 +74,7 @@ class OutputStream {
   void write_now();
   void hand_over();
   void fail(int error);
+  void fail_unless_open();
 
   int fd_ = -1;           // -1 when not open
   bool adopted_ = false;  // fd_ is not ours: another's file, never emptied

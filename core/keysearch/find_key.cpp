@@ -319,7 +319,7 @@ KeySearch find_key(std::string_view sample, size_t wanted) {
   for (KeyCandidate& c : ranked) std::sort(c.keys.begin(), c.keys.end());
   if (ranked.size() > 1) {
     double standard_error = english().spread / std::sqrt(static_cast<double>(counts.characters));
-    search.margin = (ranked[0].score - ranked[1].score) / standard_error;
+    search.verdict.margin = (ranked[0].score - ranked[1].score) / standard_error;
   }
   // However far ahead, the best must read as English: nearer what English
   // scores than what random characters do, but for the chance of a short
@@ -328,7 +328,7 @@ KeySearch find_key(std::string_view sample, size_t wanted) {
   if (!ranked.empty()) {
     const CharacterModel& model = english();
     const double chance = kEnglishErrors * model.english_spread / std::sqrt(static_cast<double>(counts.characters));
-    search.reads_as_english = ranked[0].score >= (model.english_mean + model.random_mean) / 2 - chance;
+    search.verdict.reads_as_english = ranked[0].score >= (model.english_mean + model.random_mean) / 2 - chance;
   }
   if (ranked.size() > wanted) ranked.resize(wanted);
   search.candidates = std::move(ranked);

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/base/margin.hpp"
+#include "core/base/verdict.hpp"
 
 constexpr size_t kKeySampleSize = 64 << 10;  // the most bytes of the text that are tried
 constexpr size_t kDefaultCandidates = 5;     // the candidates listed unless asked otherwise
@@ -23,17 +23,16 @@ struct KeyCandidate {
 
 struct KeySearch {
   std::vector<KeyCandidate> candidates;  // best first
-  // The best score less the best score of a differing decoding, in
-  // standard errors: the spread of one random character's log-probability
+  // Its margin: the best score less the best score of a differing decoding,
+  // in standard errors: the spread of one random character's log-probability
   // over the square root of the characters. Unlike the spread of the scores
   // over all keys, it grows with the sample for keys whose tables are alike
   // in part (keys -2 and 2 are, and the 99 pairs of keys that share an odd
-  // table), as the evidence between them does.
-  double margin = 0;
-  size_t characters = 0;          // the printable characters of the sample
-  bool reads_as_english = false;  // the best decoding scores as English, not as random characters
+  // table), as the evidence between them does. English or random characters
+  // as the character model scores them.
+  Verdict verdict;
+  size_t characters = 0;  // the printable characters of the sample
 };
 
 // The best `wanted` candidates (at most kMostCandidates) for the sample.
 KeySearch find_key(std::string_view sample, size_t wanted);
-inline bool stands_out(const KeySearch& search) { return search.margin >= kClearMargin && search.reads_as_english; }

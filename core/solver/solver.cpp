@@ -89,11 +89,11 @@ Solution solve_cryptogram(std::string_view text) {
     scored_letters += w.count * static_cast<double>(w.letters.size());
   }
   const double chance = kEnglishSpreads * model.spread * std::sqrt(scored_words) / scored_letters;
-  solution.reads_as_english =
+  solution.verdict.reads_as_english =
       best.score / scored_letters >= (model.english_letter_mean + model.random_letter_mean) / 2 - chance;
 
   solution.score = best.score;
-  solution.margin = std::isfinite(margin) ? std::max(0.0, margin) : 0;
+  solution.verdict.margin = std::isfinite(margin) ? std::max(0.0, margin) : 0;
   for (int c = 0; c < 26; ++c)
     if (present & (1u << c))
       solution.plain[static_cast<size_t>(c)] = static_cast<char>('A' + best.key[static_cast<size_t>(c)]);

@@ -125,6 +125,7 @@ bool LineReader::next_line(LineRun& text) {
     if (edit_.line.size() >= most_) {  // as much as is wanted: the text ends here
       in_.consume(n);
       edit_.ended = true;
+      cut_at_most_ = true;
       text = {edit_.line, 0};
       return true;
     }

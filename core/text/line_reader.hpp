@@ -107,6 +107,8 @@ class LineReader {
   // is handed out as it stands, with no line end, and the text ends there,
   // so a text of one endless line is read no further.
   void want_at_most(size_t most) { most_ = most; }
+  // A line grew to the most wanted: the text was cut there.
+  bool cut_at_most() const { return cut_at_most_; }
 
  private:
   bool next_run(LineRun& text);
@@ -128,4 +130,5 @@ class LineReader {
   bool after_cr_before_ = false;  // edit_.after_cr before that run
   bool stop_ahead_ = false;       // the next line holds a byte the coding pass stopped at
   size_t most_ = SIZE_MAX;        // see want_at_most
+  bool cut_at_most_ = false;      // see cut_at_most
 };
