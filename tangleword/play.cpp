@@ -50,8 +50,8 @@ void take_typed_byte(Game& game, const Keystroke& key);
 // The column Up and Down keep: where the first of them started.
 int kept_column(Game& game) {
   const SolvingState& s = game.state;
-  if (game.column_goal < 0 && s.board.cursor < s.layout.letters)
-    game.column_goal = place_of(s.layout, s.board.cursor).column;
+  if (game.column_goal < 0 && s.board.play.cursor < s.layout.letters)
+    game.column_goal = place_of(s.layout, s.board.play.cursor).column;
   return game.column_goal;
 }
 
