@@ -13,6 +13,7 @@
 #include "core/base/random.hpp"
 #include "core/game/guess_board.hpp"
 #include "core/game/saved_game.hpp"
+#include "core/io/descriptors.hpp"
 #include "core/puzzle/letter_map.hpp"
 #include "core/solver/solver.hpp"
 #include "run/session.hpp"
@@ -215,6 +216,27 @@ void leave_on_signal(int) {
   if (current) leave(*current);
 }
 
+// The wait for the text's next bytes: Esc leaves at once, before any game.
+void wait_for_text_or_leave(int fd) {
+  if (fd < 0) {
+    flush_output();
+    return;
+  }
+  if (wait_for_text(fd)) return;
+  close_whole_screen();
+  put_text(std::string(message::kLeftWhileReading) + "\n");
+  console_exit(0);
+}
+
+// The puzzle's lines read while the reading screen stands, Esc heard meanwhile.
+std::vector<std::string> read_played_puzzle(Session& s, const LetterMap& letter_map) {
+  WaitHook before = set_wait_hook(wait_for_text_or_leave);
+  std::optional<std::vector<std::string>> puzzle = read_puzzle_within(s, letter_map, kMostPlayedText);
+  set_wait_hook(before);
+  if (!puzzle) fail_run(message::kTextTooLongToPlay, std::to_string(kMostPlayedText));
+  return std::move(*puzzle);
+}
+
 // The cipher lines written again in the letters of another letter map.
 void recode(std::vector<std::string>& puzzle, const LetterTable& truth, const LetterMap& to) {
   char cipher_of[26];
@@ -264,10 +286,8 @@ void resume(Game& game, const CommandLine& line) {
 void set_up_cryptogram(Game& game, Session& s) {
   LetterMap as_it_stands{};
   for (size_t k = 1; k <= 26; ++k) as_it_stands[k] = static_cast<int16_t>(k);
-  std::optional<std::vector<std::string>> puzzle = read_puzzle_within(s, as_it_stands, kMostPlayedText);
-  if (!puzzle) fail_run(message::kTextTooLongToPlay, std::to_string(kMostPlayedText));
   SolvingState& state = game.state;
-  state.puzzle = std::move(*puzzle);
+  state.puzzle = read_played_puzzle(s, as_it_stands);
   std::string text;
   for (const std::string& line : state.puzzle) (text += line) += '\n';
   Solution solution = solve_cryptogram(text);
@@ -329,9 +349,7 @@ void run_play(const Program&, const CommandLine& line, Session& s) {
     play_game(game, line, s);
   }
   LetterMap letter_map = letter_map_of(game.seed.value);
-  std::optional<std::vector<std::string>> puzzle = read_puzzle_within(s, letter_map, kMostPlayedText);
-  if (!puzzle) fail_run(message::kTextTooLongToPlay, std::to_string(kMostPlayedText));
-  state.puzzle = std::move(*puzzle);
+  state.puzzle = read_played_puzzle(s, letter_map);
   state.board = make_guess_board(state.puzzle, letter_map);
   game.puzzle = plain_identity(state.puzzle, state.board.truth);
   play_game(game, line, s);

@@ -70,12 +70,23 @@ Keystroke control_sequence() {
   return by_final(b);
 }
 
+// Only '[' and 'O' go on from an Esc. Alt and a key arrive as ESC and a
+// printable byte in the same read: one key, meaning nothing here. Any other
+// byte, or one that came later (the next key typed soon after Esc), is left
+// unread: the Esc was Esc alone.
 Keystroke after_escape() {
-  int next = byte_within_wait();
-  if (next < 0) return kind(KeystrokeKind::escape);
-  if (next == '[') return control_sequence();
-  if (next != 'O') return kind(KeystrokeKind::other);  // Alt and a key
-  return by_final(byte_within_wait());                 // ESC O x: application mode
+  bool same_read = read_ahead_size() > 0;
+  if (!same_read && !fill_keys(true, kEscapeWaitMs)) return kind(KeystrokeKind::escape);
+  int next = peek_read_ahead();
+  if (next == '[' || next == 'O') {
+    take_read_ahead();
+    return next == '[' ? control_sequence() : by_final(byte_within_wait());  // ESC O x: application mode
+  }
+  if (same_read && next > 0x20 && next < 0x7F) {
+    take_read_ahead();
+    return kind(KeystrokeKind::other);
+  }
+  return kind(KeystrokeKind::escape);
 }
 
 Keystroke decode(unsigned char c) {
@@ -93,6 +104,16 @@ Keystroke decode(unsigned char c) {
 }
 
 }  // namespace
+
+bool wait_for_text(int fd) {
+  for (;;) {
+    flush_output();
+    while (read_ahead_size() > 0)
+      if (read_keystroke().kind == KeystrokeKind::escape) return false;
+    if (wait_for_fd_or_keys(fd)) return true;
+    fill_keys(false);
+  }
+}
 
 Keystroke read_keystroke(int64_t deadline) {
   for (;;) {

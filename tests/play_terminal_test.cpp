@@ -818,6 +818,29 @@ TEST_F(Play, EscFollowedSoonByAnArrowLeavesWithNoGuess) {
   }
 }
 
+// Esc, then soon a byte no sequence goes on with (the next command's first
+// letter): Esc alone, at once, the byte no guess. After '[' or 'O' the rest
+// of a sequence is still waited for.
+TEST_F(Play, EscThenAnotherByteSoonLeavesAtOnceButBracketOrOWaitsForTheRest) {
+  for (const char* then : {"l", "?"}) {
+    PtySession s(TANGLEWORD_PATH, options());
+    ASSERT_NO_FATAL_FAILURE(shown(s));
+    s.type("\033");
+    std::this_thread::sleep_for(Wait(120));
+    s.type(then);
+    EXPECT_EQ(s.wait_exit(), 0) << then << "\n" << s.screen();
+    EXPECT_TRUE(s.wait_for("tangleword: Left with 0 of ")) << s.screen();
+  }
+  PtySession s(TANGLEWORD_PATH, options());
+  ASSERT_NO_FATAL_FAILURE(shown(s));
+  ASSERT_TRUE(s.wait_until([&] { return s.cursor_position() == std::make_pair(1, 0); }));
+  s.type("\033");
+  std::this_thread::sleep_for(Wait(150));
+  s.type("OC");  // Right in application mode, in two pieces
+  EXPECT_TRUE(s.wait_until([&] { return s.cursor_position() == std::make_pair(1, 1); })) << s.screen();
+  EXPECT_EQ(s.wait_exit(Wait(100)), -1) << "the game goes on";
+}
+
 TEST_F(Play, KeysTypedAfterTheEndNeverReachTheShell) {
   PtySession s(TANGLEWORD_PATH, options());
   ASSERT_NO_FATAL_FAILURE(shown(s));
@@ -928,6 +951,34 @@ TEST_F(Play, ASlowPipeIsShownBeingReadAndAFailureIsSeenAfterTheScreen) {
   EXPECT_TRUE(appear_in_order(s.output(), {"\033[?1049h", "Reading", "\033[?1049l", "Cannot read"}))
       << "written after the screen was left";
   ASSERT_NO_FATAL_FAILURE(expect_terminal_restored(s));
+}
+
+// Esc or Ctrl-C while a pipe is slow to give the text: the run ends at
+// once, and no game is kept of a text never shown.
+TEST_F(Play, EscOrCtrlCWhileThePipeIsReadLeavesAtOnceKeepingNoGame) {
+  const struct {
+    const char* keys;
+    int status;
+  } ways[] = {{"\033", 0}, {"\x03", 130}};
+  for (const auto& way : ways) {
+    PtyOptions o = options();
+    o.args = {"--play", "-s", kSeed, "slow"};
+    fs::remove(dir / "slow");
+    ASSERT_EQ(mkfifo((dir / "slow").c_str(), 0600), 0);
+    PtySession s(TANGLEWORD_PATH, o);
+    int fd = open((dir / "slow").c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "Hello", 5), 5);  // some of the text, the rest never comes
+    EXPECT_TRUE(s.wait_for("Reading the text to solve...", 0)) << s.screen();
+    s.type(way.keys);
+    EXPECT_EQ(s.wait_exit(), way.status) << s.screen();
+    close(fd);
+    if (way.status == 0) {
+      EXPECT_TRUE(s.wait_for("tangleword: Left before the text was read; no game is kept.", 0)) << s.screen();
+    }
+    EXPECT_TRUE(kept_files(dir).empty());
+    ASSERT_NO_FATAL_FAILURE(expect_terminal_restored(s));
+  }
 }
 
 // Ctrl-C while the pipe's writer still runs: the writer dies of it, the

@@ -111,6 +111,7 @@ inline constexpr char kSeedChosen[] = "The seed is %s: --seed=%s makes this puzz
 // (status 1, after the screen is left), and the line it leaves on the
 // shell's screen at the end.
 inline constexpr char kReadingText[] = "Reading the text to solve...";
+inline constexpr char kLeftWhileReading[] = "Left before the text was read; no game is kept.";
 inline constexpr char kNoLettersToSolve[] = "The text has no letters to solve.";
 inline constexpr char kTextTooLongToPlay[] = "The text is too long to solve on the screen: %s bytes at most.";
 inline constexpr char kSolvedIn[] = "Solved in %s with %s.";
