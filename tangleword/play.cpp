@@ -102,7 +102,7 @@ bool take_keystroke(Game& game, const Keystroke& key) {
       cursor_previous_open(board);
       break;
     case KeystrokeKind::erase:
-      take_back_guess(board);
+      if (!take_back_guess(board)) state.said = message::kHintStays;
       break;
     case KeystrokeKind::byte:
       take_typed_byte(game, key);
@@ -121,14 +121,14 @@ bool take_keystroke(Game& game, const Keystroke& key) {
 void take_typed_byte(Game& game, const Keystroke& key) {
   GuessBoard& board = game.state.board;
   unsigned char b = key.byte;
-  if (b < 128 && std::isalpha(b))
-    put_guess(board, static_cast<char>(b));
-  else if ((b == kHintKeystroke || b == kCheckKeystroke) && !board.sure)
+  if (b < 128 && std::isalpha(b)) {
+    if (!put_guess(board, static_cast<char>(b))) game.state.said = message::kHintStays;
+  } else if ((b == kHintKeystroke || b == kCheckKeystroke) && !board.sure)
     game.state.said = message::kNoSureHint;
   else if (b == kHintKeystroke)
     give_hint(board);
-  else if (b == ' ')
-    take_back_guess(board);
+  else if (b == ' ' && !take_back_guess(board))
+    game.state.said = message::kHintStays;
   else if (b == kUndoKey)
     undo_change(board);
   else if (b == kClearKey)

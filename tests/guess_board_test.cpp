@@ -98,8 +98,35 @@ TEST(GuessBoard, WrongOrMissingLettersAreNotSolvedAndHintsAreCounted) {
   EXPECT_TRUE(is_solved(f.board));
   give_hint(f.board);
   EXPECT_EQ(f.board.play.hints, 1) << "a hint where the right letter stands gives nothing";
+  f.board.play.cursor = 0;  // a letter typed: the hint's stays
   take_back_guess(f.board);
   EXPECT_FALSE(is_solved(f.board));
+}
+
+// Neither typing over it, nor its letter typed elsewhere, nor taking back,
+// nor clearing moves a hint; a second hint on its letter counts no more.
+TEST(GuessBoard, AHintStaysWhereItWasGiven) {
+  Fixture f({"To be or not"});  // T O B E R N
+  give_hint(f.board);           // T, then the cursor on O
+  char t = f.board.letters[0];
+  auto guess_of_t = [&] { return f.board.play.guesses[static_cast<size_t>(t - 'A')]; };
+  ASSERT_EQ(guess_of_t(), 'T');
+  f.board.play.cursor = 2;  // the B
+  EXPECT_FALSE(put_guess(f.board, 't')) << "the hint's letter typed elsewhere";
+  EXPECT_EQ(f.board.play.cursor, 2u) << "the cursor stays where nothing was put";
+  EXPECT_EQ(guessed_for(f.board, 'T'), t);
+  f.board.play.cursor = 0;
+  EXPECT_FALSE(put_guess(f.board, 'x')) << "another letter on it";
+  EXPECT_FALSE(take_back_guess(f.board));
+  clear_guesses(f.board);
+  EXPECT_EQ(guess_of_t(), 'T');
+  EXPECT_TRUE(put_guess(f.board, 't')) << "its own letter again changes nothing";
+  f.board.play.cursor = 0;
+  give_hint(f.board);
+  EXPECT_EQ(f.board.play.hints, 1);
+  EXPECT_EQ(f.board.play.hinted, letter_bit(t));
+  EXPECT_TRUE(undo_change(f.board)) << "undo still takes the hint back";
+  EXPECT_EQ(guess_of_t(), 0);
 }
 
 TEST(GuessBoard, AHintTakesItsLetterFromWhereItWasWronglyPut) {

@@ -215,6 +215,30 @@ TEST_F(Play, AHintPutsTheRightLetterInAndIsCounted) {
   EXPECT_EQ(s.wait_exit(), 0);
 }
 
+// Its letter typed elsewhere, Backspace, Delete and space on it, clearing:
+// the hint stays, and a second hint on it is not counted.
+TEST_F(Play, AHintStaysWhereItWasGivenAndCountsOnce) {
+  PtySession s(TANGLEWORD_PATH, options());
+  ASSERT_NO_FATAL_FAILURE(shown(s));
+  const std::string& line = puzzle.lines[0];
+  char first = puzzle.order[0];
+  std::string hinted = expected_guesses(line, [&](char c) { return c == first ? puzzle.plain(c) : 0; });
+  s.type("?");
+  ASSERT_TRUE(guesses_become(s, hinted)) << s.screen();
+  ASSERT_TRUE(s.wait_until([&] { return s.cursor_position() == std::make_pair(1, 1); })) << s.screen();
+  s.type(std::string(1, puzzle.plain(first)));
+  EXPECT_TRUE(s.wait_for("A hint's letter stays where it was given.", 24)) << s.screen();
+  EXPECT_TRUE(s.wait_until([&] { return s.cursor_position() == std::make_pair(1, 1); })) << "the cursor stays";
+  s.type("\033[D");  // onto the hint
+  for (const char* key : {"\x7f", "\033[3~", " ", "#", "?"}) s.type(key);
+  s.type("\033[C");  // a key that says nothing: what was said before it is gone
+  EXPECT_TRUE(s.wait_for("Esc: leave", 24)) << s.screen();
+  EXPECT_EQ(guesses_over(s, line), hinted) << s.screen();
+  s.type("\033[D");  // back onto the first open letter
+  s.type(puzzle.right_keys().substr(1));
+  EXPECT_TRUE(s.wait_for("with 1 hint.", 24)) << s.screen();
+}
+
 TEST_F(Play, EscAndCtrlCGiveTheTerminalBack) {
   const struct {
     const char* keys;

@@ -119,6 +119,7 @@ inline constexpr char kSolvedUntimed[] = "Solved with %s.";
 inline constexpr char kEveryLetterGuessed[] = "Every letter has a guess.";
 // The hint and check keys on a cryptogram from elsewhere whose answer the solver is not sure of.
 inline constexpr char kNoSureHint[] = "No sure hint or check: the solver is not sure of this puzzle.";
+inline constexpr char kHintStays[] = "A hint's letter stays where it was given.";
 inline constexpr char kAnyKeyLeaves[] = "Press any key to leave.";
 inline constexpr char kLeftKept[] = "Left with %s of %s letters; the game is kept.";
 inline constexpr char kLeftNotKeptIn[] = "Left with %s of %s letters; the game could not be kept in %s.";

@@ -65,6 +65,8 @@ void set_guess(GuessBoard& board, char cipher, char plain) {
   board.play.hinted &= ~letter_bit(cipher);
 }
 
+bool is_hinted(const GuessBoard& board, char cipher) { return cipher != 0 && (board.play.hinted & letter_bit(cipher)); }
+
 // The guess for the cursor's letter, a letter guessed elsewhere moved here.
 // False when nothing changed.
 bool place_guess(GuessBoard& board, char plain) {
@@ -106,18 +108,24 @@ char guessed_for(const GuessBoard& board, char plain) {
   return at == board.play.guesses.end() ? '\0' : static_cast<char>('A' + (at - board.play.guesses.begin()));
 }
 
-void put_guess(GuessBoard& board, char letter) {
+bool put_guess(GuessBoard& board, char letter) {
   char plain = capital(letter);
-  if (plain == 0 || cursor_letter(board) == 0) return;
+  char cipher = cursor_letter(board);
+  if (plain == 0 || cipher == 0) return true;
+  bool moves_a_hint = is_hinted(board, cipher) || is_hinted(board, guessed_for(board, plain));
+  if (moves_a_hint && board.play.guesses[index_of(cipher)] != plain) return false;
   place_guess(board, plain);
   cursor_next_open(board);
+  return true;
 }
 
-void take_back_guess(GuessBoard& board) {
+bool take_back_guess(GuessBoard& board) {
   char cipher = cursor_letter(board);
-  if (cipher == 0 || board.play.guesses[index_of(cipher)] == 0) return;
+  if (cipher == 0 || board.play.guesses[index_of(cipher)] == 0) return true;
+  if (is_hinted(board, cipher)) return false;
   keep_step(board);
   set_guess(board, cipher, 0);
+  return true;
 }
 
 void give_hint(GuessBoard& board) {

@@ -68,12 +68,16 @@ inline LetterSet letter_bit(char cipher) { return LetterSet{1} << (cipher - 'A')
 // cipher letter under the cursor, wherever it stands. A letter guessed for
 // another cipher letter moves from there. The cursor then goes on to the
 // next occurrence without a guess, wrapping to the start; it stays when
-// every letter has one.
-void put_guess(GuessBoard& board, char letter);
-// The guess for the cipher letter under the cursor taken back; the cursor stays.
-void take_back_guess(GuessBoard& board);
+// every letter has one. A hint stays where it was given: false, nothing
+// changed and the cursor where it stood, for another letter on a hinted
+// one or a hint's letter typed elsewhere.
+bool put_guess(GuessBoard& board, char letter);
+// The guess for the cipher letter under the cursor taken back; the cursor
+// stays. False, nothing changed, on a hint's letter.
+bool take_back_guess(GuessBoard& board);
 // The right letter put in as put_guess would; counted unless it was there
-// already. Nothing on a board that is not sure.
+// already (a second hint on a letter counts no more). Nothing on a board
+// that is not sure.
 void give_hint(GuessBoard& board);
 // Every guess taken back but those a hint put in.
 void clear_guesses(GuessBoard& board);
