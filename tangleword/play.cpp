@@ -175,6 +175,15 @@ std::string quoted(std::string name) {
   return text + "'";
 }
 
+// Lines on the shell's screen, each wrapped at whole words to its width.
+void tell(std::string_view text) {
+  for (size_t at = 0; at <= text.size();) {
+    size_t end = std::min(text.find('\n', at), text.size());
+    print_wrapped(text.substr(at, end - at));
+    at = end + 1;
+  }
+}
+
 // The game kept or forgotten, the screen left, and on the shell's screen
 // how it ended and how to make it again.
 void leave(Game& game) {
@@ -200,14 +209,14 @@ void leave(Game& game) {
       line = filled(message::kLeftNotKeptIn, {guessed, letters, result.folder}) + "\n" + reason(result.error);
   }
   close_whole_screen();
-  if (!game.note.empty()) put_text(game.note + "\n");
-  put_text(line + "\n");
+  if (!game.note.empty()) tell(game.note);
+  tell(line);
   if (game.seeded && game.seed.from_clock) {
     std::string seed = std::to_string(game.seed.value);
     if (game.input.empty())
-      put_text(filled(message::kSeedPlaysAgainFromInput, {seed, seed}) + "\n");
+      tell(filled(message::kSeedPlaysAgainFromInput, {seed, seed}));
     else
-      put_text(filled(message::kSeedPlaysAgain, {seed, seed, quoted(game.input)}) + "\n");
+      tell(filled(message::kSeedPlaysAgain, {seed, seed, quoted(game.input)}));
   }
   flush_output();
 }
@@ -224,7 +233,7 @@ void wait_for_text_or_leave(int fd) {
   }
   if (wait_for_text(fd)) return;
   close_whole_screen();
-  put_text(std::string(message::kLeftWhileReading) + "\n");
+  tell(message::kLeftWhileReading);
   console_exit(0);
 }
 

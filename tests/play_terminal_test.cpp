@@ -90,10 +90,17 @@ std::string expected_guesses(const std::string& cipher_line, Guess guess) {
   return row;
 }
 
-// The screen's rows run together, so a line the terminal wrapped reads whole.
+// The screen's rows as one text, each without the blanks at its ends and
+// one blank apart, so a line wrapped at its words reads whole.
 std::string shown_text(PtySession& s) {
   std::string text;
-  for (int r = 0; r < 60; ++r) text += s.row(r);
+  for (int r = 0; r < 60; ++r) {
+    std::string row = s.row(r);
+    size_t first = row.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    if (!text.empty()) text += ' ';
+    text += row.substr(first, row.find_last_not_of(' ') + 1 - first);
+  }
   return text;
 }
 
@@ -400,6 +407,38 @@ TEST_F(Play, WithoutASeedItIsToldAtTheEnd) {
   EXPECT_EQ(s.wait_exit(), 0);
   EXPECT_TRUE(s.wait_for("tangleword: The seed is ", 1)) << "under the end line\n" << s.screen();
   EXPECT_NE(shown_text(s).find(" makes this puzzle again."), std::string::npos) << s.screen();
+}
+
+// At 60 columns the end lines wrap at their blanks: every word stands whole
+// on a row (the seed's option too), the later rows under the first's text.
+TEST_F(Play, TheEndLinesWrapAtWholeWordsToTheTerminalsWidth) {
+  PtyOptions o = options(25, 60);
+  o.args = {"--play", "in.txt"};
+  PtySession s(TANGLEWORD_PATH, o);
+  ASSERT_TRUE(s.wait_for("Esc leave", 24)) << s.screen();
+  s.type("\033");
+  EXPECT_EQ(s.wait_exit(), 0);
+  std::string told = shown_text(s);
+  size_t at = told.find("The seed is ");
+  ASSERT_NE(at, std::string::npos) << s.screen();
+  std::string seed = told.substr(at + 12, told.find(':', at) - at - 12);
+  std::istringstream expected("tangleword: Left with 0 of 8 letters; the game is kept. tangleword: The seed is " +
+                              seed + ": tangleword --play --seed=" + seed + " in.txt makes this puzzle again.");
+  std::vector<std::string> want, seen;
+  for (std::string word; expected >> word;) want.push_back(word);
+  int rows = 0;
+  for (int r = 0; r < 25; ++r) {
+    std::string row = s.row(r);
+    if (row.find_first_not_of(' ') == std::string::npos) continue;
+    ++rows;
+    if (row.rfind("tangleword: ", 0) != 0) {
+      EXPECT_EQ(row.rfind(std::string(12, ' '), 0), 0u) << row;
+    }
+    std::istringstream words(row);
+    for (std::string word; words >> word;) seen.push_back(word);
+  }
+  EXPECT_EQ(seen, want) << s.screen();
+  EXPECT_GE(rows, 3) << s.screen();
 }
 
 // The terminal as the text, on standard input or named as INPUT by any of
