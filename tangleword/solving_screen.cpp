@@ -17,6 +17,7 @@ constexpr int kWrong = 0x0C | kUnderlined;  // bright red, underlined: a guess a
 constexpr int kCursor = 0x70;               // black on light grey: the letter under the cursor
 constexpr int kSameLetter = 0x30;           // black on cyan: every other place of that letter
 constexpr int kStatus = 0x70;
+constexpr int kStandIn = 0x05;  // magenta: a byte shown as ^G or M-i, never to be taken for a letter
 
 // Where things go on a screen of this size.
 struct Frame {
@@ -82,7 +83,7 @@ void draw_puzzle(const SolvingState& state, const Frame& f) {
     int y = static_cast<int>(r - state.top) * f.pitch;
     for (const LayoutCell& cell : row_cells(state.layout, r)) {
       char letter = cell.glyph.letter;
-      int attribute = kPlain;
+      int attribute = cell.glyph.stand_in ? kStandIn : kPlain;
       if (letter != 0) {
         char guess = board.play.guesses[static_cast<size_t>(letter - 'A')];
         put_shown_at(y, cell.column, guess_attribute(board, letter), guess ? std::string(1, guess) : "_", 1);

@@ -278,6 +278,26 @@ TEST_F(Play, ASuspendGivesTheTerminalBackAndFgDrawsAgain) {
   EXPECT_TRUE(s.wait_for("Solved", 24)) << s.screen();
 }
 
+// A control byte and one that is no UTF-8 stand out from the letters, with
+// no place for a guess above them.
+TEST_F(Play, ABytesNotationIsShownApartFromTheLetters) {
+  dir.write("bytes.txt", "Bell\x07 caf\xe9 ok\n");
+  PtyOptions o = options();
+  o.args.back() = "bytes.txt";
+  PtySession s(TANGLEWORD_PATH, o);
+  ASSERT_TRUE(s.wait_for("Esc: leave", 24)) << s.screen();
+  std::string row = s.row(1);
+  size_t caret = row.find("^G"), meta = row.find("M-i");
+  ASSERT_NE(caret, std::string::npos) << s.screen();
+  ASSERT_NE(meta, std::string::npos) << s.screen();
+  for (size_t at : {caret, caret + 1, meta, meta + 1, meta + 2}) {
+    EXPECT_EQ(s.cell(1, static_cast<int>(at)).fg, kMagenta) << at;
+    EXPECT_EQ(s.cell(0, static_cast<int>(at)).text, " ") << "no guess above " << at;
+  }
+  EXPECT_NE(s.cell(1, 1).fg, kMagenta) << "a letter";
+  EXPECT_EQ(s.cell(0, 1).text, "_");
+}
+
 // A line of many words, wrapped anew at each width.
 TEST_F(Play, AResizeWrapsAgainAndTheLeastSizeIs40By10) {
   const std::string text = "Every word of this rather long line of text stands where the width lets it stand.\n";
