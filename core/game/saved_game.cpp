@@ -4,11 +4,12 @@
 #include <climits>
 #include <vector>
 
+#include "core/game/kept_fields.hpp"
+
 namespace {
 
 constexpr char kFirstLine[] = "tangleword game 1";
 constexpr char kSuffix[] = ".game";
-constexpr int64_t kMostClockMs = int64_t{100} * 366 * 24 * 3600 * 1000;  // a century
 
 const char kHex[] = "0123456789abcdef";
 
@@ -27,22 +28,6 @@ bool parse_hex(std::string_view text, uint64_t& value) {
     value = value << 4 | static_cast<uint64_t>(digit);
   }
   return true;
-}
-
-// A decimal number as format_saved_game writes it: an optional '-', digits
-// with no needless leading zero, within [least, most].
-bool parse_decimal(std::string_view text, int64_t least, int64_t most, int64_t& value) {
-  bool negative = !text.empty() && text[0] == '-';
-  if (negative) text.remove_prefix(1);
-  if (text.empty() || text.size() > 18 || (text[0] == '0' && text.size() > 1)) return false;
-  int64_t n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    n = n * 10 + (c - '0');
-  }
-  if (negative && n == 0) return false;
-  value = negative ? -n : n;
-  return value >= least && value <= most;
 }
 
 std::string letters_of(LetterSet set) {
@@ -87,24 +72,6 @@ LetterSet guessed_set(const LetterTable& guesses) {
     if (guesses[i] != 0) set |= LetterSet{1} << i;
   return set;
 }
-
-// The file's lines, each "key value", in the order written.
-struct Fields {
-  std::vector<std::string_view> values;
-  bool take(std::string_view text, std::initializer_list<std::string_view> keys) {
-    if (text.empty() || text.back() != '\n') return false;
-    text.remove_suffix(1);
-    for (std::string_view key : keys) {
-      size_t end = text.find('\n');
-      std::string_view line = text.substr(0, end);
-      if (line.size() < key.size() + 1 || line.substr(0, key.size()) != key || line[key.size()] != ' ') return false;
-      values.push_back(line.substr(key.size() + 1));
-      if (end == std::string_view::npos) return values.size() == keys.size();
-      text.remove_prefix(end + 1);
-    }
-    return false;  // lines left over
-  }
-};
 
 }  // namespace
 
@@ -159,20 +126,18 @@ std::string format_saved_game(const SavedGame& game) {
 
 std::optional<SavedGame> parse_saved_game(std::string_view text) {
   if (text.size() > kMostSavedGameSize) return std::nullopt;
-  std::string_view first = kFirstLine;
-  if (text.substr(0, first.size() + 1) != std::string(kFirstLine) + "\n") return std::nullopt;
-  text.remove_prefix(first.size() + 1);
-  Fields f;
-  if (!f.take(text, {"puzzle", "seed", "letters", "guesses", "hinted", "wrong", "hints", "checks", "cursor", "clock"}))
+  std::vector<std::string_view> v;
+  if (!take_fields(text, kFirstLine,
+                   {"puzzle", "seed", "letters", "guesses", "hinted", "wrong", "hints", "checks", "cursor", "clock"},
+                   v))
     return std::nullopt;
   SavedGame game;
   int64_t seed, letters, hints, checks, cursor, clock;
-  bool read = parse_hex(f.values[0], game.puzzle) && parse_decimal(f.values[1], INT16_MIN, INT16_MAX, seed) &&
-              parse_decimal(f.values[2], 0, INT64_MAX / 2, letters) && parse_guesses(f.values[3], game.play.guesses) &&
-              parse_letters(f.values[4], game.play.hinted) && parse_letters(f.values[5], game.play.marked_wrong) &&
-              parse_decimal(f.values[6], 0, INT_MAX, hints) && parse_decimal(f.values[7], 0, INT_MAX, checks) &&
-              parse_decimal(f.values[8], 0, INT64_MAX / 2, cursor) &&
-              parse_decimal(f.values[9], 0, kMostClockMs, clock);
+  bool read = parse_hex(v[0], game.puzzle) && parse_decimal(v[1], INT16_MIN, INT16_MAX, seed) &&
+              parse_decimal(v[2], 0, INT64_MAX / 2, letters) && parse_guesses(v[3], game.play.guesses) &&
+              parse_letters(v[4], game.play.hinted) && parse_letters(v[5], game.play.marked_wrong) &&
+              parse_decimal(v[6], 0, INT_MAX, hints) && parse_decimal(v[7], 0, INT_MAX, checks) &&
+              parse_decimal(v[8], 0, INT64_MAX / 2, cursor) && parse_decimal(v[9], 0, kMostClockMs, clock);
   if (!read) return std::nullopt;
   game.seed = static_cast<int16_t>(seed);
   game.letters = static_cast<size_t>(letters);
