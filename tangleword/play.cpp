@@ -184,6 +184,26 @@ void tell(std::string_view text) {
   }
 }
 
+// A solved game added to the record: how many are solved and, with the
+// clock shown, the best time; what went wrong in the game's note.
+std::string recorded(Game& game, int64_t now) {
+  const SolvingState& state = game.state;
+  RecordResult result = record_solved_game(clock_time(state.clock, now) / 1'000'000, state.show_clock);
+  std::string& note = game.note;
+  auto add_note = [&note](const std::string& text) {
+    if (!note.empty()) note += '\n';
+    note += text;
+  };
+  if (result.damaged) add_note(filled(message::kRecordUnread, {result.file}));
+  if (result.folder.empty())
+    add_note(message::kRecordNoFolder);
+  else if (!result.kept)
+    add_note(filled(message::kRecordNotKeptIn, {result.folder}) + "\n" + reason(result.error));
+  std::string solved = std::to_string(result.record.solved);
+  if (!state.show_clock || result.record.best_ms < 0) return filled(message::kSolvedCount, {solved});
+  return filled(message::kSolvedBest, {solved, time_taken(result.record.best_ms * 1'000'000)});
+}
+
 // The game kept or forgotten, the screen left, and on the shell's screen
 // how it ended and how to make it again.
 void leave(Game& game) {
@@ -196,6 +216,7 @@ void leave(Game& game) {
   if (state.ended) {
     forget_kept_game(game.puzzle);
     line = end_text(state, now);
+    if (state.board.sure) line.append(" ").append(recorded(game, now));
   } else {
     SavedGame kept = keep_board(state.board, game.puzzle, game.seed.value, clock_time(state.clock, now) / 1'000'000);
     KeepResult result = keep_game(kept);

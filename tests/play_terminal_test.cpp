@@ -546,7 +546,8 @@ std::vector<fs::path> kept_files(const TempDir& dir) {
   std::vector<fs::path> files;
   fs::path folder = dir / "state" / "tangleword";
   if (fs::exists(folder))
-    for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path());
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.path().extension() == ".game") files.push_back(e.path());
   return files;
 }
 
@@ -711,6 +712,51 @@ TEST_F(Kept, ADamagedKeptFileIsPassedOverWithANote) {
     EXPECT_TRUE(s.wait_for("the game is kept.")) << s.screen();
   }
   EXPECT_EQ(kept_field(dir, "seed"), kSeed) << "a good file in its place";
+}
+
+// Each solved game adds to the record beside the kept games: the count and
+// the best time on the end line, the best the shortest, not the latest;
+// with --no-clock the count alone. A damaged record starts again, with a note.
+TEST_F(Kept, TheRecordOfSolvedGamesCountsThemAndKeepsTheBestTime) {
+  fs::path record = dir / "state" / "tangleword" / "solved.record";
+  auto solve = [&](const std::vector<std::string>& extra, const std::string& end) {
+    PtyOptions o = options();
+    o.args.insert(o.args.begin() + 1, extra.begin(), extra.end());
+    PtySession s(TANGLEWORD_PATH, o);
+    ASSERT_NO_FATAL_FAILURE(shown(s));
+    s.type(puzzle.right_keys());
+    ASSERT_TRUE(s.wait_for("Solved", 24)) << s.screen();
+    s.type("x");
+    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_TRUE(s.wait_for(end)) << s.screen();
+  };
+  ASSERT_NO_FATAL_FAILURE(solve({}, "with 0 hints. 1 solved, best 0:0"));
+  EXPECT_TRUE(appear_in_order(read_file(record), {"tangleword record 1\nsolved 1\nbest "}));
+  // The second game after a minute on the clock: the first's time stays the best.
+  {
+    PtySession s(TANGLEWORD_PATH, options());
+    ASSERT_NO_FATAL_FAILURE(shown(s));
+    leave(s, "Left with 0 of 8 letters; the game is kept.");
+  }
+  std::vector<fs::path> files = kept_files(dir);
+  ASSERT_EQ(files.size(), 1u);
+  std::string text = read_file(files[0]);
+  dir.write(fs::relative(files[0], dir.path()).string(), text.substr(0, text.find("clock ")) + "clock 65000\n");
+  ASSERT_NO_FATAL_FAILURE(solve({}, "with 0 hints. 2 solved, best 0:0"));
+  std::istringstream lines(read_file(record));
+  std::string first, solved, best;
+  std::getline(lines, first);
+  std::getline(lines, solved);
+  std::getline(lines, best);
+  EXPECT_EQ(solved, "solved 2");
+  ASSERT_EQ(best.rfind("best ", 0), 0u) << best;
+  EXPECT_LT(std::stol(best.substr(5)), 10'000) << "the first game's few seconds, not the second's minute";
+  EXPECT_EQ(fs::status(record).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_NO_FATAL_FAILURE(solve({"--no-clock"}, "tangleword: Solved with 0 hints. 3 solved."));
+  EXPECT_NE(read_file(record).find("solved 3\n"), std::string::npos);
+  dir.write(fs::relative(record, dir.path()).string(), "tangleword record 1\nsolved many\nbest none\n");
+  ASSERT_NO_FATAL_FAILURE(solve({}, "it starts again from this game."));
+  EXPECT_NE(read_file(record).find("solved 1\n"), std::string::npos);
 }
 
 TEST_F(Kept, TheFolderKeepsTheHundredNewestGames) {

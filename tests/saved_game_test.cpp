@@ -1,5 +1,6 @@
 // The kept game's file: a board written and read back whole, the hash that
-// names it against published vectors, and every kind of damage refused.
+// names it against published vectors, and every kind of damage refused; the
+// same for the record of solved games.
 #include "core/game/saved_game.hpp"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include "core/game/guess_board.hpp"
 #include "core/game/play_clock.hpp"
+#include "core/game/solved_record.hpp"
 #include "core/puzzle/letter_map.hpp"
 
 namespace {
@@ -155,6 +157,42 @@ TEST(SavedGame, AGameThatDoesNotFitTheBoardIsPassedOver) {
   }));
   Game fresh("Abc abc.");
   EXPECT_TRUE(restore_board(fresh.board, good));
+}
+
+TEST(SolvedRecord, CountsTheGamesAndKeepsTheBestTimedOne) {
+  SolvedRecord record;
+  add_solved_game(record, 90'000, false);  // no clock shown: no time
+  EXPECT_EQ(format_solved_record(record), "tangleword record 1\nsolved 1\nbest none\n");
+  add_solved_game(record, 252'000, true);
+  add_solved_game(record, 160'000, true);
+  add_solved_game(record, 200'000, true);
+  EXPECT_EQ(record.solved, 4);
+  EXPECT_EQ(record.best_ms, 160'000);
+  std::string file = format_solved_record(record);
+  std::optional<SolvedRecord> back = parse_solved_record(file);
+  ASSERT_TRUE(back) << file;
+  EXPECT_EQ(format_solved_record(*back), file);
+}
+
+TEST(SolvedRecord, EveryDamagedFieldIsRefused) {
+  const std::string good = "tangleword record 1\nsolved 12\nbest 160000\n";
+  ASSERT_TRUE(parse_solved_record(good));
+  for (const std::string& damaged : {
+           std::string("tangleword record 2\nsolved 12\nbest 160000\n"),
+           std::string("tangleword game 1\nsolved 12\nbest 160000\n"),
+           std::string("tangleword record 1\nsolved -1\nbest 160000\n"),
+           std::string("tangleword record 1\nsolved 012\nbest 160000\n"),
+           std::string("tangleword record 1\nsolved 0\nbest 160000\n"),  // a best time with no game
+           std::string("tangleword record 1\nsolved 12\nbest 99999999999999\n"),
+           std::string("tangleword record 1\nsolved 12\nbest\n"),
+           std::string("tangleword record 1\nbest 160000\nsolved 12\n"),
+           std::string("tangleword record 1\nsolved 12\nbest 160000"),
+           std::string("tangleword record 1\nsolved 12\nbest 160000\nmore 1\n"),
+           good + std::string(kMostSolvedRecordSize, ' '),
+       })
+    EXPECT_FALSE(parse_solved_record(damaged)) << damaged;
+  for (size_t n = 0; n < good.size(); ++n) EXPECT_FALSE(parse_solved_record(good.substr(0, n))) << n;
+  EXPECT_TRUE(parse_solved_record("tangleword record 1\nsolved 0\nbest none\n"));
 }
 
 TEST(PlayClock, CountsOnlyWhileItRuns) {

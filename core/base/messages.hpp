@@ -125,6 +125,14 @@ inline constexpr char kLeftKept[] = "Left with %s of %s letters; the game is kep
 inline constexpr char kLeftNotKeptIn[] = "Left with %s of %s letters; the game could not be kept in %s.";
 inline constexpr char kLeftNoFolder[] =
     "Left with %s of %s letters; the game could not be kept: neither XDG_STATE_HOME nor HOME names a folder.";
+// After a solved game's end line: the record of solved games, and what kept it from being kept.
+inline constexpr char kSolvedBest[] = "%s solved, best %s.";
+inline constexpr char kSolvedCount[] = "%s solved.";
+inline constexpr char kRecordUnread[] =
+    "Note: the record of solved games in %s could not be read; it starts again from this game.";
+inline constexpr char kRecordNotKeptIn[] = "Note: the record of solved games could not be kept in %s.";
+inline constexpr char kRecordNoFolder[] =
+    "Note: the record of solved games could not be kept: neither XDG_STATE_HOME nor HOME names a folder.";
 inline constexpr char kKeptGameUnread[] = "Note: the kept game in %s could not be read; a new game was started.";
 inline constexpr char kSeedPlaysAgain[] = "The seed is %s: tangleword --play --seed=%s %s makes this puzzle again.";
 inline constexpr char kSeedPlaysAgainFromInput[] =
