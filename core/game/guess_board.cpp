@@ -65,6 +65,7 @@ void set_guess(GuessBoard& board, char cipher, char plain) {
   board.play.hinted &= ~letter_bit(cipher);
 }
 
+// The cipher letter's guess is one a hint put in: it stays where it is.
 bool is_hinted(const GuessBoard& board, char cipher) { return cipher != 0 && (board.play.hinted & letter_bit(cipher)); }
 
 // The guess for the cursor's letter, a letter guessed elsewhere moved here.
