@@ -70,23 +70,15 @@ Keystroke control_sequence() {
   return by_final(b);
 }
 
-// Only '[' and 'O' go on from an Esc. Alt and a key arrive as ESC and a
-// printable byte in the same read: one key, meaning nothing here. Any other
-// byte, or one that came later (the next key typed soon after Esc), is left
-// unread: the Esc was Esc alone.
+// Only '[' and 'O' go on from an Esc. Any other byte (Esc again, the first
+// letter of the next command typed soon after) is left unread: the Esc was
+// Esc alone, however soon the byte came, so Alt and a key is Esc and the key.
 Keystroke after_escape() {
-  bool same_read = read_ahead_size() > 0;
-  if (!same_read && !fill_keys(true, kEscapeWaitMs)) return kind(KeystrokeKind::escape);
+  if (read_ahead_size() == 0 && !fill_keys(true, kEscapeWaitMs)) return kind(KeystrokeKind::escape);
   int next = peek_read_ahead();
-  if (next == '[' || next == 'O') {
-    take_read_ahead();
-    return next == '[' ? control_sequence() : by_final(byte_within_wait());  // ESC O x: application mode
-  }
-  if (same_read && next > 0x20 && next < 0x7F) {
-    take_read_ahead();
-    return kind(KeystrokeKind::other);
-  }
-  return kind(KeystrokeKind::escape);
+  if (next != '[' && next != 'O') return kind(KeystrokeKind::escape);
+  take_read_ahead();
+  return next == '[' ? control_sequence() : by_final(byte_within_wait());  // ESC O x: application mode
 }
 
 Keystroke decode(unsigned char c) {
