@@ -40,17 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const GuessBoard fresh = make_board();
   GuessBoard board = fresh;
   if (!restore_board(board, *game)) return 0;
-  if (board.cursor >= board.letters.size()) fail("the cursor off the puzzle");
+  if (board.play.cursor >= board.letters.size()) fail("the cursor off the puzzle");
   uint32_t used = 0;
   for (size_t i = 0; i < 26; ++i) {
-    char guess = board.guesses[i];
+    char guess = board.play.guesses[i];
     if (guess == 0) continue;
     if (board.counts[i] == 0) fail("a guess for a letter the puzzle lacks");
     if (used & letter_bit(guess)) fail("a plain letter guessed twice");
     used |= letter_bit(guess);
     bool right = guess == board.truth[i];
-    if ((board.hinted & (1u << i)) && !right) fail("a hint that is not the answer");
-    if ((board.marked_wrong & (1u << i)) && right) fail("a right guess marked wrong");
+    if ((board.play.hinted & (1u << i)) && !right) fail("a hint that is not the answer");
+    if ((board.play.marked_wrong & (1u << i)) && right) fail("a right guess marked wrong");
   }
   return 0;
 }

@@ -74,21 +74,15 @@ void prune(const std::string& dir) {
   for (size_t i = kMostKeptGames; i < games.size(); ++i) unlink((dir + "/" + games[i].second).c_str());
 }
 
-}  // namespace
-
-KeptLookup look_up_kept_game(uint64_t puzzle) {
-  KeptLookup lookup;
-  std::string dir = folder();
-  if (dir.empty()) return lookup;
-  lookup.file = dir + "/" + saved_game_name(puzzle);
-  // Never a link or a fifo that would block: a regular file, read to a small size.
-  int fd = open(lookup.file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno != ENOENT && errno != ENOTDIR) lookup.state = KeptLookup::damaged;  // there, but no file to read
-    return lookup;
-  }
+// The file read whole, never a link or a fifo that would block: a regular
+// file, read to one byte past most (so a larger one is seen as such).
+// False, with errno set, when it cannot be opened (ENOENT: there is none);
+// a folder or a device reads as empty.
+bool read_small_file(const std::string& path, size_t most, std::string& text) {
+  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
   struct stat st;
-  std::string text(kMostSavedGameSize + 1, '\0');
+  text.assign(most + 1, '\0');
   size_t size = 0;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     ssize_t n;
@@ -97,6 +91,37 @@ KeptLookup look_up_kept_game(uint64_t puzzle) {
   }
   close(fd);
   text.resize(size);
+  return true;
+}
+
+// The text written whole as the folder's file name, private to its owner:
+// to a temporary file, synced, then renamed over the one before. The folder
+// made first when missing. The error, or 0.
+int write_whole(const std::string& dir, const std::string& name, const std::string& text) {
+  if (int error = make_folders(dir); error != 0) return error;
+  std::string temporary = dir + "/" + kTemporaryPrefix + "XXXXXX";
+  int fd = mkostemp(temporary.data(), O_CLOEXEC);  // made 0600
+  if (fd < 0) return errno;
+  errno = 0;
+  int error = write_all(fd, text) && fsync(fd) == 0 ? 0 : errno != 0 ? errno : EIO;
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && rename(temporary.c_str(), (dir + "/" + name).c_str()) != 0) error = errno;
+  if (error != 0) unlink(temporary.c_str());
+  return error;
+}
+
+}  // namespace
+
+KeptLookup look_up_kept_game(uint64_t puzzle) {
+  KeptLookup lookup;
+  std::string dir = folder();
+  if (dir.empty()) return lookup;
+  lookup.file = dir + "/" + saved_game_name(puzzle);
+  std::string text;
+  if (!read_small_file(lookup.file, kMostSavedGameSize, text)) {
+    if (errno != ENOENT && errno != ENOTDIR) lookup.state = KeptLookup::damaged;  // there, but no file to read
+    return lookup;
+  }
   std::optional<SavedGame> game = parse_saved_game(text);
   if (!game || game->puzzle != puzzle) {
     lookup.state = KeptLookup::damaged;
@@ -111,32 +136,29 @@ KeepResult keep_game(const SavedGame& game) {
   KeepResult result;
   result.folder = folder();
   if (result.folder.empty()) return result;
-  const std::string& dir = result.folder;
-  if ((result.error = make_folders(dir)) != 0) return result;
-  std::string temporary = dir + "/" + kTemporaryPrefix + "XXXXXX";
-  int fd = mkostemp(temporary.data(), O_CLOEXEC);  // made 0600
-  if (fd < 0) {
-    result.error = errno;
-    return result;
-  }
-  bool written = write_all(fd, format_saved_game(game)) && fsync(fd) == 0;
-  if (!written) result.error = errno;
-  if (close(fd) != 0 && written) {
-    written = false;
-    result.error = errno;
-  }
-  std::string file = dir + "/" + saved_game_name(game.puzzle);
-  if (written && rename(temporary.c_str(), file.c_str()) != 0) {
-    written = false;
-    result.error = errno;
-  }
-  if (!written) {
-    unlink(temporary.c_str());
-    if (result.error == 0) result.error = EIO;
-    return result;
-  }
-  prune(dir);
+  result.error = write_whole(result.folder, saved_game_name(game.puzzle), format_saved_game(game));
+  if (result.error != 0) return result;
+  prune(result.folder);
   result.kept = true;
+  return result;
+}
+
+RecordResult record_solved_game(int64_t clock_ms, bool timed) {
+  RecordResult result;
+  result.folder = folder();
+  if (result.folder.empty()) return result;
+  result.file = result.folder + "/" + kSolvedRecordName;
+  std::string text;
+  if (read_small_file(result.file, kMostSolvedRecordSize, text)) {
+    std::optional<SolvedRecord> read = parse_solved_record(text);
+    result.damaged = !read;
+    if (read) result.record = *read;
+  } else {
+    result.damaged = errno != ENOENT && errno != ENOTDIR;
+  }
+  add_solved_game(result.record, clock_ms, timed);
+  result.error = write_whole(result.folder, kSolvedRecordName, format_solved_record(result.record));
+  result.kept = result.error == 0;
   return result;
 }
 

@@ -13,6 +13,7 @@
 #include "core/base/random.hpp"
 #include "core/game/guess_board.hpp"
 #include "core/game/saved_game.hpp"
+#include "core/io/descriptors.hpp"
 #include "core/puzzle/letter_map.hpp"
 #include "core/solver/solver.hpp"
 #include "run/session.hpp"
@@ -49,8 +50,8 @@ void take_typed_byte(Game& game, const Keystroke& key);
 // The column Up and Down keep: where the first of them started.
 int kept_column(Game& game) {
   const SolvingState& s = game.state;
-  if (game.column_goal < 0 && s.board.cursor < s.layout.letters)
-    game.column_goal = place_of(s.layout, s.board.cursor).column;
+  if (game.column_goal < 0 && s.board.play.cursor < s.layout.letters)
+    game.column_goal = place_of(s.layout, s.board.play.cursor).column;
   return game.column_goal;
 }
 
@@ -100,7 +101,7 @@ bool take_keystroke(Game& game, const Keystroke& key) {
       cursor_previous_open(board);
       break;
     case KeystrokeKind::erase:
-      take_back_guess(board);
+      if (!take_back_guess(board)) state.said = message::kHintStays;
       break;
     case KeystrokeKind::byte:
       take_typed_byte(game, key);
@@ -119,14 +120,14 @@ bool take_keystroke(Game& game, const Keystroke& key) {
 void take_typed_byte(Game& game, const Keystroke& key) {
   GuessBoard& board = game.state.board;
   unsigned char b = key.byte;
-  if (b < 128 && std::isalpha(b))
-    put_guess(board, static_cast<char>(b));
-  else if ((b == kHintKeystroke || b == kCheckKeystroke) && !board.sure)
+  if (b < 128 && std::isalpha(b)) {
+    if (!put_guess(board, static_cast<char>(b))) game.state.said = message::kHintStays;
+  } else if ((b == kHintKeystroke || b == kCheckKeystroke) && !board.sure)
     game.state.said = message::kNoSureHint;
   else if (b == kHintKeystroke)
     give_hint(board);
-  else if (b == ' ')
-    take_back_guess(board);
+  else if (b == ' ' && !take_back_guess(board))
+    game.state.said = message::kHintStays;
   else if (b == kUndoKey)
     undo_change(board);
   else if (b == kClearKey)
@@ -173,6 +174,35 @@ std::string quoted(std::string name) {
   return text + "'";
 }
 
+// Lines on the shell's screen, each wrapped at whole words to its width.
+void tell(std::string_view text) {
+  for (size_t at = 0; at <= text.size();) {
+    size_t end = std::min(text.find('\n', at), text.size());
+    print_wrapped(text.substr(at, end - at));
+    at = end + 1;
+  }
+}
+
+// A solved game added to the record: how many are solved and, with the
+// clock shown, the best time; what went wrong in the game's note.
+std::string recorded(Game& game, int64_t now) {
+  const SolvingState& state = game.state;
+  RecordResult result = record_solved_game(clock_time(state.clock, now) / 1'000'000, state.show_clock);
+  std::string& note = game.note;
+  auto add_note = [&note](const std::string& text) {
+    if (!note.empty()) note += '\n';
+    note += text;
+  };
+  if (result.damaged) add_note(filled(message::kRecordUnread, {result.file}));
+  if (result.folder.empty())
+    add_note(message::kRecordNoFolder);
+  else if (!result.kept)
+    add_note(filled(message::kRecordNotKeptIn, {result.folder}) + "\n" + reason(result.error));
+  std::string solved = std::to_string(result.record.solved);
+  if (!state.show_clock || result.record.best_ms < 0) return filled(message::kSolvedCount, {solved});
+  return filled(message::kSolvedBest, {solved, time_taken(result.record.best_ms * 1'000'000)});
+}
+
 // The game kept or forgotten, the screen left, and on the shell's screen
 // how it ended and how to make it again.
 void leave(Game& game) {
@@ -185,6 +215,7 @@ void leave(Game& game) {
   if (state.ended) {
     forget_kept_game(game.puzzle);
     line = end_text(state, now);
+    if (state.board.sure) line.append(" ").append(recorded(game, now));
   } else {
     SavedGame kept = keep_board(state.board, game.puzzle, game.seed.value, clock_time(state.clock, now) / 1'000'000);
     KeepResult result = keep_game(kept);
@@ -198,20 +229,40 @@ void leave(Game& game) {
       line = filled(message::kLeftNotKeptIn, {guessed, letters, result.folder}) + "\n" + reason(result.error);
   }
   close_whole_screen();
-  if (!game.note.empty()) put_text(game.note + "\n");
-  put_text(line + "\n");
+  if (!game.note.empty()) tell(game.note);
+  tell(line);
   if (game.seeded && game.seed.from_clock) {
     std::string seed = std::to_string(game.seed.value);
     if (game.input.empty())
-      put_text(filled(message::kSeedPlaysAgainFromInput, {seed, seed}) + "\n");
+      tell(filled(message::kSeedPlaysAgainFromInput, {seed, seed}));
     else
-      put_text(filled(message::kSeedPlaysAgain, {seed, seed, quoted(game.input)}) + "\n");
+      tell(filled(message::kSeedPlaysAgain, {seed, seed, quoted(game.input)}));
   }
   flush_output();
 }
 
 void leave_on_signal(int) {
   if (current) leave(*current);
+}
+
+// The wait for the text's next bytes: Esc leaves at once, before any game.
+void wait_for_text_or_leave(int fd) {
+  if (fd < 0) {
+    flush_output();
+    return;
+  }
+  if (wait_for_text(fd)) return;
+  close_whole_screen();
+  tell(message::kLeftWhileReading);
+  console_exit(0);
+}
+
+// The puzzle's lines read while the reading screen stands, Esc heard meanwhile.
+std::vector<std::string> read_played_puzzle(Session& s, const LetterMap& letter_map) {
+  WaitHook before = set_wait_hook(wait_for_text_or_leave);
+  std::vector<std::string> puzzle = read_puzzle(s, letter_map, kPlayLimit);
+  set_wait_hook(before);
+  return puzzle;
 }
 
 // The cipher lines written again in the letters of another letter map.
@@ -264,7 +315,7 @@ void set_up_cryptogram(Game& game, Session& s) {
   LetterMap as_it_stands{};
   for (size_t k = 1; k <= 26; ++k) as_it_stands[k] = static_cast<int16_t>(k);
   SolvingState& state = game.state;
-  state.puzzle = read_puzzle(s, as_it_stands, kPlayLimit);
+  state.puzzle = read_played_puzzle(s, as_it_stands);
   std::string text;
   for (const std::string& line : state.puzzle) (text += line) += '\n';
   Solution solution = solve_cryptogram(text);
@@ -324,7 +375,7 @@ void run_play(const Program&, const CommandLine& line, Session& s) {
     play_game(game, line, s);
   }
   LetterMap letter_map = letter_map_of(game.seed.value);
-  state.puzzle = read_puzzle(s, letter_map, kPlayLimit);
+  state.puzzle = read_played_puzzle(s, letter_map);
   state.board = make_guess_board(state.puzzle, letter_map);
   game.puzzle = plain_identity(state.puzzle, state.board.truth);
   play_game(game, line, s);

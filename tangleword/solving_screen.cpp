@@ -17,6 +17,7 @@ constexpr int kWrong = 0x0C | kUnderlined;  // bright red, underlined: a guess a
 constexpr int kCursor = 0x70;               // black on light grey: the letter under the cursor
 constexpr int kSameLetter = 0x30;           // black on cyan: every other place of that letter
 constexpr int kStatus = 0x70;
+constexpr int kStandIn = 0x05;  // magenta: a byte shown as ^G or M-i, never to be taken for a letter
 
 // Where things go on a screen of this size.
 struct Frame {
@@ -62,7 +63,7 @@ void scroll(SolvingState& state, const Frame& f) {
   const GuessBoard& board = state.board;
   size_t rows = state.layout.rows.size();
   if (!board.letters.empty()) {
-    size_t row = place_of(state.layout, board.cursor).row;
+    size_t row = place_of(state.layout, board.play.cursor).row;
     if (row < state.top) state.top = row;
     if (row >= state.top + f.shown) state.top = row - f.shown + 1;
   }
@@ -70,8 +71,8 @@ void scroll(SolvingState& state, const Frame& f) {
 }
 
 int guess_attribute(const GuessBoard& board, char cipher) {
-  if (board.marked_wrong & letter_bit(cipher)) return kWrong;
-  return board.guesses[static_cast<size_t>(cipher - 'A')] ? kGuess : kNoGuess;
+  if (board.play.marked_wrong & letter_bit(cipher)) return kWrong;
+  return board.play.guesses[static_cast<size_t>(cipher - 'A')] ? kGuess : kNoGuess;
 }
 
 void draw_puzzle(const SolvingState& state, const Frame& f) {
@@ -82,11 +83,11 @@ void draw_puzzle(const SolvingState& state, const Frame& f) {
     int y = static_cast<int>(r - state.top) * f.pitch;
     for (const LayoutCell& cell : row_cells(state.layout, r)) {
       char letter = cell.glyph.letter;
-      int attribute = kPlain;
+      int attribute = cell.glyph.stand_in ? kStandIn : kPlain;
       if (letter != 0) {
-        char guess = board.guesses[static_cast<size_t>(letter - 'A')];
+        char guess = board.play.guesses[static_cast<size_t>(letter - 'A')];
         put_shown_at(y, cell.column, guess_attribute(board, letter), guess ? std::string(1, guess) : "_", 1);
-        attribute = cell.occurrence == board.cursor ? kCursor : letter == marked ? kSameLetter : kPlain;
+        attribute = cell.occurrence == board.play.cursor ? kCursor : letter == marked ? kSameLetter : kPlain;
       }
       put_shown_at(y + 1, cell.column, attribute, cell.glyph.text, cell.glyph.width);
     }
@@ -110,7 +111,7 @@ void draw_strip(const SolvingState& state, const Frame& f) {
     put_string_at(y, x, kPlain, std::string(static_cast<size_t>(f.cell - 1), ' '));
     put_string_at(y, x + f.cell - 1, cipher == marked ? kCursor : kPlain, std::string(1, cipher));
     put_string_at(y + 1, x, kPlain, right_aligned(count ? std::to_string(count) : "", f.cell));
-    char guess = board.guesses[at];
+    char guess = board.play.guesses[at];
     std::string shown = guess ? std::string(1, guess) : count ? "_" : "";
     put_string_at(y + 2, x, guess_attribute(board, cipher), right_aligned(shown, f.cell));
   }
@@ -188,8 +189,8 @@ std::string time_taken(int64_t ns) {
 std::string end_text(const SolvingState& state, int64_t now_ns) {
   const GuessBoard& b = state.board;
   if (!b.sure) return message::kEveryLetterGuessed;
-  std::string given = counted(b.hints, "hint");
-  if (b.checks > 0) given += " and " + counted(b.checks, "check");
+  std::string given = counted(b.play.hints, "hint");
+  if (b.play.checks > 0) given += " and " + counted(b.play.checks, "check");
   if (!state.show_clock) return filled(message::kSolvedUntimed, {given});
   return filled(message::kSolvedIn, {time_taken(clock_time(state.clock, now_ns)), given});
 }
@@ -217,7 +218,7 @@ void draw_solving_screen(SolvingState& state, int64_t now_ns) {
   draw_strip(state, f);
   draw_status(state, f, now_ns);
   if (!state.ended && !state.board.letters.empty()) {
-    LetterPlace place = place_of(state.layout, state.board.cursor);
+    LetterPlace place = place_of(state.layout, state.board.play.cursor);
     set_cursor(static_cast<int>(place.row - state.top) * f.pitch + 1, place.column);
   } else {
     set_cursor(rows - 1, 0);

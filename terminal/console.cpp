@@ -27,7 +27,7 @@ Ending ending;
 namespace {
 // Before the run waits on a file, the screen shows what it has been given
 // (a character cut in two by a read is still held: the rest may come).
-void show_before_wait() { flush_output(); }
+void show_before_wait(int) { flush_output(); }
 }  // namespace
 
 void console_open(int keys_fd) {

@@ -166,6 +166,21 @@ Woken wait_for_input(int timeout_ms, int fd) {
   }
 }
 
+bool wait_for_fd_or_keys(int fd) {
+  for (;;) {
+    console_check_signal();
+    pollfd p[3] = {{fd, POLLIN, 0}, {terminal.keys_fd, POLLIN, 0}, {terminal.wake_fd, POLLIN, 0}};
+    int r = poll(p, terminal.wake_fd >= 0 ? 3 : 2, -1);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 || p[0].revents != 0) return true;  // the read reports what is wrong
+    if (p[2].revents != 0) {
+      clear_wake();
+      take_resumed();
+    }
+    if (p[1].revents != 0) return false;
+  }
+}
+
 bool fill_keys(bool wait, int timeout_ms) {
   Keyboard& k = keyboard;
   console_check_signal();

@@ -14,6 +14,9 @@ enum class Woken { input, timeout, resume };
 Woken wait_for_input(int timeout_ms, int fd);
 // The same for the keys' descriptor.
 Woken wait_for_input(int timeout_ms);
+// Waits until fd or the keys have bytes (or fd ends): true for fd. A
+// recorded ending signal ends the run from here.
+bool wait_for_fd_or_keys(int fd);
 // Sleeps until the keys have something, a signal arrives or the
 // deadline (monotonic; negative for none) passes; false at the deadline.
 // A resize or resume that came just before the sleep ends it at once: those

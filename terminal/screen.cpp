@@ -185,6 +185,12 @@ void plain_put(std::string_view text) {
     flush_output_and(text);
 }
 
+// Columns, not bytes: a UTF-8 character's continuation bytes take none.
+long long text_columns(std::string_view word) {
+  return static_cast<long long>(
+      std::count_if(word.begin(), word.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 }  // namespace
 
 long long screen_column() { return screen.column; }
@@ -281,16 +287,11 @@ void print_note(std::string_view format, std::string_view text) {
     return;
   }
   const long long width = screen_columns();
-  // Columns, not bytes: a UTF-8 character's continuation bytes take none.
-  auto columns = [](std::string_view word) {
-    return static_cast<long long>(
-        std::count_if(word.begin(), word.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-  };
   for (size_t at = 0; at < note.size();) {
     size_t end = std::min(note.find_first_of(" \n", at), note.size());
     std::string_view word(note.data() + at, end - at);
     if (!word.empty()) {
-      if (screen.column > 0 && screen.column + 1 + columns(word) > width)
+      if (screen.column > 0 && screen.column + 1 + text_columns(word) > width)
         put_char('\n');
       else if (screen.column > 0 && at > 0 && note[at - 1] == ' ')
         put_char(' ');
@@ -299,6 +300,38 @@ void print_note(std::string_view format, std::string_view text) {
     if (end < note.size() && note[end] == '\n') put_char('\n');
     at = end + 1;
   }
+}
+
+void print_wrapped(std::string_view line) {
+  winsize ws{};
+  bool at_terminal = isatty(terminal.console_fd) && ioctl(terminal.console_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0;
+  if (!at_terminal) {
+    put_text(line);
+    put_char('\n');
+    return;
+  }
+  const long long width = ws.ws_col;
+  const long long indent = static_cast<long long>(screen.line_prefix.size());
+  long long row = indent;  // the columns the row takes so far, the prefix's first
+  for (size_t at = 0, n = 0;; ++n) {
+    size_t end = std::min(line.find(' ', at), line.size());
+    std::string_view word = line.substr(at, end - at);
+    if (n > 0 && !word.empty() && row > indent && row + 1 + text_columns(word) > width) {
+      // The row ends at this blank; the next starts under the text, not with the prefix.
+      screen.out += '\n';
+      screen.out.append(static_cast<size_t>(indent), ' ');
+      screen.column = indent;
+      row = indent;
+    } else if (n > 0) {
+      put_char(' ');
+      ++row;
+    }
+    put_text(word);
+    row += text_columns(word);
+    if (end == line.size()) break;
+    at = end + 1;
+  }
+  put_char('\n');
 }
 
 bool screen_addressed() { return terminal.screen_addressed; }

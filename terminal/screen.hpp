@@ -19,6 +19,12 @@ void print_formatted(std::string_view format, std::string_view text = {});
 // boundaries within the terminal's width; elsewhere (a log) each stays one line.
 void print_note(std::string_view format, std::string_view text = {});
 
+// A line of batch mode's console that a person reads on the shell's screen
+// (how a game ended): where the console is a terminal, wrapped at whole
+// words to its width, the later rows indented under the first's text after
+// the prefix; elsewhere (a log) one line. Then a line end.
+void print_wrapped(std::string_view line);
+
 // The screen takes cursor moves and colours: a terminal whose TERM is set and not "dumb".
 bool screen_addressed();
 // The part of the screen the pages use: the terminal's size, at most 25 x 80;

@@ -70,12 +70,15 @@ Keystroke control_sequence() {
   return by_final(b);
 }
 
+// Only '[' and 'O' go on from an Esc. Any other byte (Esc again, the first
+// letter of the next command typed soon after) is left unread: the Esc was
+// Esc alone, however soon the byte came, so Alt and a key is Esc and the key.
 Keystroke after_escape() {
-  int next = byte_within_wait();
-  if (next < 0) return kind(KeystrokeKind::escape);
-  if (next == '[') return control_sequence();
-  if (next != 'O') return kind(KeystrokeKind::other);  // Alt and a key
-  return by_final(byte_within_wait());                 // ESC O x: application mode
+  if (read_ahead_size() == 0 && !fill_keys(true, kEscapeWaitMs)) return kind(KeystrokeKind::escape);
+  int next = peek_read_ahead();
+  if (next != '[' && next != 'O') return kind(KeystrokeKind::escape);
+  take_read_ahead();
+  return next == '[' ? control_sequence() : by_final(byte_within_wait());  // ESC O x: application mode
 }
 
 Keystroke decode(unsigned char c) {
@@ -93,6 +96,16 @@ Keystroke decode(unsigned char c) {
 }
 
 }  // namespace
+
+bool wait_for_text(int fd) {
+  for (;;) {
+    flush_output();
+    while (read_ahead_size() > 0)
+      if (read_keystroke().kind == KeystrokeKind::escape) return false;
+    if (wait_for_fd_or_keys(fd)) return true;
+    fill_keys(false);
+  }
+}
 
 Keystroke read_keystroke(int64_t deadline) {
   for (;;) {

@@ -37,3 +37,7 @@ constexpr int kEscapeWaitMs = 400;
 // (monotonic_ns; negative for none) passes; what is gathered is written
 // first. A recorded ending signal ends the run from here.
 Keystroke read_keystroke(int64_t deadline = -1);
+// Sleeps until fd (the text, from a file or a pipe) has bytes or ends, the
+// keys read meanwhile: false as soon as Esc is typed. Other keys are
+// dropped, with nothing on the screen yet for them to act on.
+bool wait_for_text(int fd);

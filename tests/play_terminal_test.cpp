@@ -90,10 +90,17 @@ std::string expected_guesses(const std::string& cipher_line, Guess guess) {
   return row;
 }
 
-// The screen's rows run together, so a line the terminal wrapped reads whole.
+// The screen's rows as one text, each without the blanks at its ends and
+// one blank apart, so a line wrapped at its words reads whole.
 std::string shown_text(PtySession& s) {
   std::string text;
-  for (int r = 0; r < 60; ++r) text += s.row(r);
+  for (int r = 0; r < 60; ++r) {
+    std::string row = s.row(r);
+    size_t first = row.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    if (!text.empty()) text += ' ';
+    text += row.substr(first, row.find_last_not_of(' ') + 1 - first);
+  }
   return text;
 }
 
@@ -215,6 +222,30 @@ TEST_F(Play, AHintPutsTheRightLetterInAndIsCounted) {
   EXPECT_EQ(s.wait_exit(), 0);
 }
 
+// Its letter typed elsewhere, Backspace, Delete and space on it, clearing:
+// the hint stays, and a second hint on it is not counted.
+TEST_F(Play, AHintStaysWhereItWasGivenAndCountsOnce) {
+  PtySession s(TANGLEWORD_PATH, options());
+  ASSERT_NO_FATAL_FAILURE(shown(s));
+  const std::string& line = puzzle.lines[0];
+  char first = puzzle.order[0];
+  std::string hinted = expected_guesses(line, [&](char c) { return c == first ? puzzle.plain(c) : 0; });
+  s.type("?");
+  ASSERT_TRUE(guesses_become(s, hinted)) << s.screen();
+  ASSERT_TRUE(s.wait_until([&] { return s.cursor_position() == std::make_pair(1, 1); })) << s.screen();
+  s.type(std::string(1, puzzle.plain(first)));
+  EXPECT_TRUE(s.wait_for("A hint's letter stays where it was given.", 24)) << s.screen();
+  EXPECT_TRUE(s.wait_until([&] { return s.cursor_position() == std::make_pair(1, 1); })) << "the cursor stays";
+  s.type("\033[D");  // onto the hint
+  for (const char* key : {"\x7f", "\033[3~", " ", "#", "?"}) s.type(key);
+  s.type("\033[C");  // a key that says nothing: what was said before it is gone
+  EXPECT_TRUE(s.wait_for("Esc: leave", 24)) << s.screen();
+  EXPECT_EQ(guesses_over(s, line), hinted) << s.screen();
+  s.type("\033[D");  // back onto the first open letter
+  s.type(puzzle.right_keys().substr(1));
+  EXPECT_TRUE(s.wait_for("with 1 hint.", 24)) << s.screen();
+}
+
 TEST_F(Play, EscAndCtrlCGiveTheTerminalBack) {
   const struct {
     const char* keys;
@@ -245,6 +276,26 @@ TEST_F(Play, ASuspendGivesTheTerminalBackAndFgDrawsAgain) {
   EXPECT_TRUE(s.wait_for_canonical(false));
   s.type(puzzle.right_keys().substr(1));
   EXPECT_TRUE(s.wait_for("Solved", 24)) << s.screen();
+}
+
+// A control byte and one that is no UTF-8 stand out from the letters, with
+// no place for a guess above them.
+TEST_F(Play, ABytesNotationIsShownApartFromTheLetters) {
+  dir.write("bytes.txt", "Bell\x07 caf\xe9 ok\n");
+  PtyOptions o = options();
+  o.args.back() = "bytes.txt";
+  PtySession s(TANGLEWORD_PATH, o);
+  ASSERT_TRUE(s.wait_for("Esc: leave", 24)) << s.screen();
+  std::string row = s.row(1);
+  size_t caret = row.find("^G"), meta = row.find("M-i");
+  ASSERT_NE(caret, std::string::npos) << s.screen();
+  ASSERT_NE(meta, std::string::npos) << s.screen();
+  for (size_t at : {caret, caret + 1, meta, meta + 1, meta + 2}) {
+    EXPECT_EQ(s.cell(1, static_cast<int>(at)).fg, kMagenta) << at;
+    EXPECT_EQ(s.cell(0, static_cast<int>(at)).text, " ") << "no guess above " << at;
+  }
+  EXPECT_NE(s.cell(1, 1).fg, kMagenta) << "a letter";
+  EXPECT_EQ(s.cell(0, 1).text, "_");
 }
 
 // A line of many words, wrapped anew at each width.
@@ -378,6 +429,38 @@ TEST_F(Play, WithoutASeedItIsToldAtTheEnd) {
   EXPECT_NE(shown_text(s).find(" makes this puzzle again."), std::string::npos) << s.screen();
 }
 
+// At 60 columns the end lines wrap at their blanks: every word stands whole
+// on a row (the seed's option too), the later rows under the first's text.
+TEST_F(Play, TheEndLinesWrapAtWholeWordsToTheTerminalsWidth) {
+  PtyOptions o = options(25, 60);
+  o.args = {"--play", "in.txt"};
+  PtySession s(TANGLEWORD_PATH, o);
+  ASSERT_TRUE(s.wait_for("Esc leave", 24)) << s.screen();
+  s.type("\033");
+  EXPECT_EQ(s.wait_exit(), 0);
+  std::string told = shown_text(s);
+  size_t at = told.find("The seed is ");
+  ASSERT_NE(at, std::string::npos) << s.screen();
+  std::string seed = told.substr(at + 12, told.find(':', at) - at - 12);
+  std::istringstream expected("tangleword: Left with 0 of 8 letters; the game is kept. tangleword: The seed is " +
+                              seed + ": tangleword --play --seed=" + seed + " in.txt makes this puzzle again.");
+  std::vector<std::string> want, seen;
+  for (std::string word; expected >> word;) want.push_back(word);
+  int rows = 0;
+  for (int r = 0; r < 25; ++r) {
+    std::string row = s.row(r);
+    if (row.find_first_not_of(' ') == std::string::npos) continue;
+    ++rows;
+    if (row.rfind("tangleword: ", 0) != 0) {
+      EXPECT_EQ(row.rfind(std::string(12, ' '), 0), 0u) << row;
+    }
+    std::istringstream words(row);
+    for (std::string word; words >> word;) seen.push_back(word);
+  }
+  EXPECT_EQ(seen, want) << s.screen();
+  EXPECT_GE(rows, 3) << s.screen();
+}
+
 // The terminal as the text, on standard input or named as INPUT by any of
 // its names: the keys would be read as the text, and no key ends it.
 TEST_F(Play, NoTextButTheTerminalIsStatusTwo) {
@@ -463,7 +546,8 @@ std::vector<fs::path> kept_files(const TempDir& dir) {
   std::vector<fs::path> files;
   fs::path folder = dir / "state" / "tangleword";
   if (fs::exists(folder))
-    for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path());
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.path().extension() == ".game") files.push_back(e.path());
   return files;
 }
 
@@ -628,6 +712,51 @@ TEST_F(Kept, ADamagedKeptFileIsPassedOverWithANote) {
     EXPECT_TRUE(s.wait_for("the game is kept.")) << s.screen();
   }
   EXPECT_EQ(kept_field(dir, "seed"), kSeed) << "a good file in its place";
+}
+
+// Each solved game adds to the record beside the kept games: the count and
+// the best time on the end line, the best the shortest, not the latest;
+// with --no-clock the count alone. A damaged record starts again, with a note.
+TEST_F(Kept, TheRecordOfSolvedGamesCountsThemAndKeepsTheBestTime) {
+  fs::path record = dir / "state" / "tangleword" / "solved.record";
+  auto solve = [&](const std::vector<std::string>& extra, const std::string& end) {
+    PtyOptions o = options();
+    o.args.insert(o.args.begin() + 1, extra.begin(), extra.end());
+    PtySession s(TANGLEWORD_PATH, o);
+    ASSERT_NO_FATAL_FAILURE(shown(s));
+    s.type(puzzle.right_keys());
+    ASSERT_TRUE(s.wait_for("Solved", 24)) << s.screen();
+    s.type("x");
+    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_TRUE(s.wait_for(end)) << s.screen();
+  };
+  ASSERT_NO_FATAL_FAILURE(solve({}, "with 0 hints. 1 solved, best 0:0"));
+  EXPECT_TRUE(appear_in_order(read_file(record), {"tangleword record 1\nsolved 1\nbest "}));
+  // The second game after a minute on the clock: the first's time stays the best.
+  {
+    PtySession s(TANGLEWORD_PATH, options());
+    ASSERT_NO_FATAL_FAILURE(shown(s));
+    leave(s, "Left with 0 of 8 letters; the game is kept.");
+  }
+  std::vector<fs::path> files = kept_files(dir);
+  ASSERT_EQ(files.size(), 1u);
+  std::string text = read_file(files[0]);
+  dir.write(fs::relative(files[0], dir.path()).string(), text.substr(0, text.find("clock ")) + "clock 65000\n");
+  ASSERT_NO_FATAL_FAILURE(solve({}, "with 0 hints. 2 solved, best 0:0"));
+  std::istringstream lines(read_file(record));
+  std::string first, solved, best;
+  std::getline(lines, first);
+  std::getline(lines, solved);
+  std::getline(lines, best);
+  EXPECT_EQ(solved, "solved 2");
+  ASSERT_EQ(best.rfind("best ", 0), 0u) << best;
+  EXPECT_LT(std::stol(best.substr(5)), 10'000) << "the first game's few seconds, not the second's minute";
+  EXPECT_EQ(fs::status(record).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_NO_FATAL_FAILURE(solve({"--no-clock"}, "tangleword: Solved with 0 hints. 3 solved."));
+  EXPECT_NE(read_file(record).find("solved 3\n"), std::string::npos);
+  dir.write(fs::relative(record, dir.path()).string(), "tangleword record 1\nsolved many\nbest none\n");
+  ASSERT_NO_FATAL_FAILURE(solve({}, "it starts again from this game."));
+  EXPECT_NE(read_file(record).find("solved 1\n"), std::string::npos);
 }
 
 TEST_F(Kept, TheFolderKeepsTheHundredNewestGames) {
@@ -818,6 +947,29 @@ TEST_F(Play, EscFollowedSoonByAnArrowLeavesWithNoGuess) {
   }
 }
 
+// Esc, then soon a byte no sequence goes on with (the next command's first
+// letter): Esc alone, at once, the byte no guess. After '[' or 'O' the rest
+// of a sequence is still waited for.
+TEST_F(Play, EscThenAnotherByteSoonLeavesAtOnceButBracketOrOWaitsForTheRest) {
+  for (const char* then : {"l", "?"}) {
+    PtySession s(TANGLEWORD_PATH, options());
+    ASSERT_NO_FATAL_FAILURE(shown(s));
+    s.type("\033");
+    std::this_thread::sleep_for(Wait(120));
+    s.type(then);
+    EXPECT_EQ(s.wait_exit(), 0) << then << "\n" << s.screen();
+    EXPECT_TRUE(s.wait_for("tangleword: Left with 0 of ")) << s.screen();
+  }
+  PtySession s(TANGLEWORD_PATH, options());
+  ASSERT_NO_FATAL_FAILURE(shown(s));
+  ASSERT_TRUE(s.wait_until([&] { return s.cursor_position() == std::make_pair(1, 0); }));
+  s.type("\033");
+  std::this_thread::sleep_for(Wait(150));
+  s.type("OC");  // Right in application mode, in two pieces
+  EXPECT_TRUE(s.wait_until([&] { return s.cursor_position() == std::make_pair(1, 1); })) << s.screen();
+  EXPECT_EQ(s.wait_exit(Wait(100)), -1) << "the game goes on";
+}
+
 TEST_F(Play, KeysTypedAfterTheEndNeverReachTheShell) {
   PtySession s(TANGLEWORD_PATH, options());
   ASSERT_NO_FATAL_FAILURE(shown(s));
@@ -928,6 +1080,34 @@ TEST_F(Play, ASlowPipeIsShownBeingReadAndAFailureIsSeenAfterTheScreen) {
   EXPECT_TRUE(appear_in_order(s.output(), {"\033[?1049h", "Reading", "\033[?1049l", "Cannot read"}))
       << "written after the screen was left";
   ASSERT_NO_FATAL_FAILURE(expect_terminal_restored(s));
+}
+
+// Esc or Ctrl-C while a pipe is slow to give the text: the run ends at
+// once, and no game is kept of a text never shown.
+TEST_F(Play, EscOrCtrlCWhileThePipeIsReadLeavesAtOnceKeepingNoGame) {
+  const struct {
+    const char* keys;
+    int status;
+  } ways[] = {{"\033", 0}, {"\x03", 130}};
+  for (const auto& way : ways) {
+    PtyOptions o = options();
+    o.args = {"--play", "-s", kSeed, "slow"};
+    fs::remove(dir / "slow");
+    ASSERT_EQ(mkfifo((dir / "slow").c_str(), 0600), 0);
+    PtySession s(TANGLEWORD_PATH, o);
+    int fd = open((dir / "slow").c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "Hello", 5), 5);  // some of the text, the rest never comes
+    EXPECT_TRUE(s.wait_for("Reading the text to solve...", 0)) << s.screen();
+    s.type(way.keys);
+    EXPECT_EQ(s.wait_exit(), way.status) << s.screen();
+    close(fd);
+    if (way.status == 0) {
+      EXPECT_TRUE(s.wait_for("tangleword: Left before the text was read; no game is kept.", 0)) << s.screen();
+    }
+    EXPECT_TRUE(kept_files(dir).empty());
+    ASSERT_NO_FATAL_FAILURE(expect_terminal_restored(s));
+  }
 }
 
 // Ctrl-C while the pipe's writer still runs: the writer dies of it, the

@@ -162,8 +162,8 @@ TEST(Sheet, WritingLinesHoldTheGivenLettersThenTheCount) {
       "A-B\n"
       "T _\n"
       "\n"
-      "A^AA K\n"
-      "T  T S\n"
+      "A\\x01A K\n"  // the control byte in a form no cipher letter takes
+      "T    T S\n"
       "\n"
       "  A  B  C  D  E  F  G  H  I  J  K  L  M\n"
       "  4  2  1  1  1  1  1  1  1  1  2  1  1\n"
@@ -174,6 +174,26 @@ TEST(Sheet, WritingLinesHoldTheGivenLettersThenTheCount) {
       "  _  _  _  _  _  _  _  _  _  _  _  _  _\n";
   EXPECT_EQ(format_sheet(puzzle, 20, given), expected);
   EXPECT_EQ(format_sheet("", 20, {}).substr(0, 2), "\n ") << "the count after an empty line";
+}
+
+// What a pencil sees: a control byte or one that is no UTF-8 in small hex
+// digits, never ^G or M-i that read as the cipher letters G and I; a UTF-8
+// character as it is. Each takes its columns in the refilled rows.
+TEST(Sheet, ABytesNotationIsNoCipherLetter) {
+  const struct {
+    std::string puzzle;
+    int width;
+    std::string rows;  // the sheet's start
+  } cases[] = {
+      {"AB\x07 CAF\xe9 \xc3\xa9T\n", 20, "AB\\x07 CAF\\xe9 \xc3\xa9T\n__     ___      _\n"},
+      {"\x7f\x9b\x80 A\n", 20, "\\x7f\\x9b\\x80 A\n             _\n"},
+      // A word broken at the width, the notation's four columns counted.
+      {"ABCD\x01"
+       "EFGH\x01"
+       "IJKL\n",
+       10, "ABCD\\x01EF\n____    __\n\nGH\\x01IJKL\n__    ____\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_sheet(c.puzzle, c.width, {}).substr(0, c.rows.size()), c.rows);
 }
 
 TEST(Sheet, ParagraphsRefilledAsAWholeVerseKeptIndentationKept) {

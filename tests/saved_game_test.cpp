@@ -1,5 +1,6 @@
 // The kept game's file: a board written and read back whole, the hash that
-// names it against published vectors, and every kind of damage refused.
+// names it against published vectors, and every kind of damage refused; the
+// same for the record of solved games.
 #include "core/game/saved_game.hpp"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include "core/game/guess_board.hpp"
 #include "core/game/play_clock.hpp"
+#include "core/game/solved_record.hpp"
 #include "core/puzzle/letter_map.hpp"
 
 namespace {
@@ -54,7 +56,7 @@ TEST(SavedGame, ABoardComesBackWhole) {
   give_hint(g.board);
   put_guess(g.board, 'q');
   check_guesses(g.board);
-  g.board.cursor = 5;
+  g.board.play.cursor = 5;
   SavedGame kept = keep_board(g.board, 0x0123456789abcdefull, -300, 252'000);
   std::string file = format_saved_game(kept);
   std::optional<SavedGame> back = parse_saved_game(file);
@@ -64,12 +66,12 @@ TEST(SavedGame, ABoardComesBackWhole) {
   EXPECT_EQ(back->clock_ms, 252'000);
   Game fresh("Keep the game, and the clock.");
   ASSERT_TRUE(restore_board(fresh.board, *back));
-  EXPECT_EQ(fresh.board.guesses, g.board.guesses);
-  EXPECT_EQ(fresh.board.hinted, g.board.hinted);
-  EXPECT_EQ(fresh.board.marked_wrong, g.board.marked_wrong);
-  EXPECT_EQ(fresh.board.hints, 1);
-  EXPECT_EQ(fresh.board.checks, 1);
-  EXPECT_EQ(fresh.board.cursor, 5u);
+  EXPECT_EQ(fresh.board.play.guesses, g.board.play.guesses);
+  EXPECT_EQ(fresh.board.play.hinted, g.board.play.hinted);
+  EXPECT_EQ(fresh.board.play.marked_wrong, g.board.play.marked_wrong);
+  EXPECT_EQ(fresh.board.play.hints, 1);
+  EXPECT_EQ(fresh.board.play.checks, 1);
+  EXPECT_EQ(fresh.board.play.cursor, 5u);
   EXPECT_FALSE(undo_change(fresh.board)) << "the last run's changes are not taken back";
 }
 
@@ -133,28 +135,64 @@ TEST(SavedGame, AGameThatDoesNotFitTheBoardIsPassedOver) {
     spoil(game, g.board);
     Game fresh("Abc abc.");
     bool taken = restore_board(fresh.board, game);
-    EXPECT_EQ(fresh.board.guesses, LetterTable{}) << "untouched";
+    EXPECT_EQ(fresh.board.play.guesses, LetterTable{}) << "untouched";
     return !taken;
   };
   EXPECT_TRUE(refused([](SavedGame& s, const GuessBoard&) { s.letters = 7; }));
-  EXPECT_TRUE(refused([](SavedGame& s, const GuessBoard&) { s.cursor = 6; }));
+  EXPECT_TRUE(refused([](SavedGame& s, const GuessBoard&) { s.play.cursor = 6; }));
   EXPECT_TRUE(refused([](SavedGame& s, const GuessBoard& b) {
     for (size_t i = 0; i < 26; ++i)
       if (b.counts[i] == 0) {
-        s.guesses[i] = 'Q';  // a cipher letter the puzzle lacks
+        s.play.guesses[i] = 'Q';  // a cipher letter the puzzle lacks
         return;
       }
   }));
   EXPECT_TRUE(refused([](SavedGame& s, const GuessBoard& b) {
     size_t first = static_cast<size_t>(b.letters[0] - 'A');
-    s.guesses[first] = b.truth[first] == 'Z' ? 'Y' : 'Z';
-    s.hinted = LetterSet{1} << first;  // a hint that is not the answer
+    s.play.guesses[first] = b.truth[first] == 'Z' ? 'Y' : 'Z';
+    s.play.hinted = LetterSet{1} << first;  // a hint that is not the answer
   }));
   EXPECT_TRUE(refused([](SavedGame& s, const GuessBoard& b) {
-    s.marked_wrong = LetterSet{1} << (b.letters[0] - 'A');  // a right guess marked wrong
+    s.play.marked_wrong = LetterSet{1} << (b.letters[0] - 'A');  // a right guess marked wrong
   }));
   Game fresh("Abc abc.");
   EXPECT_TRUE(restore_board(fresh.board, good));
+}
+
+TEST(SolvedRecord, CountsTheGamesAndKeepsTheBestTimedOne) {
+  SolvedRecord record;
+  add_solved_game(record, 90'000, false);  // no clock shown: no time
+  EXPECT_EQ(format_solved_record(record), "tangleword record 1\nsolved 1\nbest none\n");
+  add_solved_game(record, 252'000, true);
+  add_solved_game(record, 160'000, true);
+  add_solved_game(record, 200'000, true);
+  EXPECT_EQ(record.solved, 4);
+  EXPECT_EQ(record.best_ms, 160'000);
+  std::string file = format_solved_record(record);
+  std::optional<SolvedRecord> back = parse_solved_record(file);
+  ASSERT_TRUE(back) << file;
+  EXPECT_EQ(format_solved_record(*back), file);
+}
+
+TEST(SolvedRecord, EveryDamagedFieldIsRefused) {
+  const std::string good = "tangleword record 1\nsolved 12\nbest 160000\n";
+  ASSERT_TRUE(parse_solved_record(good));
+  for (const std::string& damaged : {
+           std::string("tangleword record 2\nsolved 12\nbest 160000\n"),
+           std::string("tangleword game 1\nsolved 12\nbest 160000\n"),
+           std::string("tangleword record 1\nsolved -1\nbest 160000\n"),
+           std::string("tangleword record 1\nsolved 012\nbest 160000\n"),
+           std::string("tangleword record 1\nsolved 0\nbest 160000\n"),  // a best time with no game
+           std::string("tangleword record 1\nsolved 12\nbest 99999999999999\n"),
+           std::string("tangleword record 1\nsolved 12\nbest\n"),
+           std::string("tangleword record 1\nbest 160000\nsolved 12\n"),
+           std::string("tangleword record 1\nsolved 12\nbest 160000"),
+           std::string("tangleword record 1\nsolved 12\nbest 160000\nmore 1\n"),
+           good + std::string(kMostSolvedRecordSize, ' '),
+       })
+    EXPECT_FALSE(parse_solved_record(damaged)) << damaged;
+  for (size_t n = 0; n < good.size(); ++n) EXPECT_FALSE(parse_solved_record(good.substr(0, n))) << n;
+  EXPECT_TRUE(parse_solved_record("tangleword record 1\nsolved 0\nbest none\n"));
 }
 
 TEST(PlayClock, CountsOnlyWhileItRuns) {

@@ -111,6 +111,7 @@ inline constexpr char kSeedChosen[] = "The seed is %s: --seed=%s makes this puzz
 // (status 1, after the screen is left), and the line it leaves on the
 // shell's screen at the end.
 inline constexpr char kReadingText[] = "Reading the text to solve...";
+inline constexpr char kLeftWhileReading[] = "Left before the text was read; no game is kept.";
 inline constexpr char kNoLettersToSolve[] = "The text has no letters to solve.";
 // A text a mode holds whole, refused past its limit: what it is too long for, and the limit.
 inline constexpr char kTextTooLong[] = "The text is too long %s: %s bytes at most.";
@@ -122,11 +123,20 @@ inline constexpr char kSolvedUntimed[] = "Solved with %s.";
 inline constexpr char kEveryLetterGuessed[] = "Every letter has a guess.";
 // The hint and check keys on a cryptogram from elsewhere whose answer the solver is not sure of.
 inline constexpr char kNoSureHint[] = "No sure hint or check: the solver is not sure of this puzzle.";
+inline constexpr char kHintStays[] = "A hint's letter stays where it was given.";
 inline constexpr char kAnyKeyLeaves[] = "Press any key to leave.";
 inline constexpr char kLeftKept[] = "Left with %s of %s letters; the game is kept.";
 inline constexpr char kLeftNotKeptIn[] = "Left with %s of %s letters; the game could not be kept in %s.";
 inline constexpr char kLeftNoFolder[] =
     "Left with %s of %s letters; the game could not be kept: neither XDG_STATE_HOME nor HOME names a folder.";
+// After a solved game's end line: the record of solved games, and what kept it from being kept.
+inline constexpr char kSolvedBest[] = "%s solved, best %s.";
+inline constexpr char kSolvedCount[] = "%s solved.";
+inline constexpr char kRecordUnread[] =
+    "Note: the record of solved games in %s could not be read; it starts again from this game.";
+inline constexpr char kRecordNotKeptIn[] = "Note: the record of solved games could not be kept in %s.";
+inline constexpr char kRecordNoFolder[] =
+    "Note: the record of solved games could not be kept: neither XDG_STATE_HOME nor HOME names a folder.";
 inline constexpr char kKeptGameUnread[] = "Note: the kept game in %s could not be read; a new game was started.";
 inline constexpr char kSeedPlaysAgain[] = "The seed is %s: tangleword --play --seed=%s %s makes this puzzle again.";
 inline constexpr char kSeedPlaysAgainFromInput[] =

@@ -27,25 +27,25 @@ bool nearest_in_row(const PuzzleLayout& layout, size_t row, int column, size_t& 
 }
 
 // A layout of this puzzle, with the cursor on it.
-bool fits(const GuessBoard& board, const PuzzleLayout& layout) { return board.cursor < layout.letters; }
+bool fits(const GuessBoard& board, const PuzzleLayout& layout) { return board.play.cursor < layout.letters; }
 
 // step is +1 (down) or -1 (up).
 void cursor_vertical(GuessBoard& board, const PuzzleLayout& layout, int step, int column) {
   if (!fits(board, layout)) return;
-  LetterPlace place = place_of(layout, board.cursor);
+  LetterPlace place = place_of(layout, board.play.cursor);
   for (size_t row = place.row + static_cast<size_t>(step); row < layout.rows.size(); row += static_cast<size_t>(step))
-    if (nearest_in_row(layout, row, column, board.cursor)) return;
+    if (nearest_in_row(layout, row, column, board.play.cursor)) return;
 }
 
 // The next occurrence whose letter has no guess, step places on and wrapping
 // (1 goes forward, letters.size() - 1 back); the cursor stays when none is left.
 void cursor_open(GuessBoard& board, size_t step) {
   size_t n = board.letters.size();
-  size_t at = board.cursor;
+  size_t at = board.play.cursor;
   for (size_t i = 1; i <= n; ++i) {
     at = (at + step) % n;
-    if (board.guesses[index_of(board.letters[at])] == 0) {
-      board.cursor = at;
+    if (board.play.guesses[index_of(board.letters[at])] == 0) {
+      board.play.cursor = at;
       return;
     }
   }
@@ -54,23 +54,26 @@ void cursor_open(GuessBoard& board, size_t step) {
 // Kept before a change, so that undo_change finds the board as it was.
 void keep_step(GuessBoard& board) {
   if (board.steps.size() == kMostSteps) board.steps.erase(board.steps.begin());
-  board.steps.push_back({board.guesses, board.hinted, board.marked_wrong, board.cursor});
+  board.steps.push_back(board.play);
 }
 
 // The cipher letter's guess is now plain (0 for none): a check's mark and a
 // hint's claim on it go.
 void set_guess(GuessBoard& board, char cipher, char plain) {
-  board.guesses[index_of(cipher)] = plain;
-  board.marked_wrong &= ~letter_bit(cipher);
-  board.hinted &= ~letter_bit(cipher);
+  board.play.guesses[index_of(cipher)] = plain;
+  board.play.marked_wrong &= ~letter_bit(cipher);
+  board.play.hinted &= ~letter_bit(cipher);
 }
+
+// The cipher letter's guess is one a hint put in: it stays where it is.
+bool is_hinted(const GuessBoard& board, char cipher) { return cipher != 0 && (board.play.hinted & letter_bit(cipher)); }
 
 // The guess for the cursor's letter, a letter guessed elsewhere moved here.
 // False when nothing changed.
 bool place_guess(GuessBoard& board, char plain) {
   char cipher = cursor_letter(board);
   if (plain == 0 || cipher == 0) return false;
-  if (board.guesses[index_of(cipher)] == plain) return false;
+  if (board.play.guesses[index_of(cipher)] == plain) return false;
   keep_step(board);
   if (char other = guessed_for(board, plain); other != 0) set_guess(board, other, 0);
   set_guess(board, cipher, plain);
@@ -97,27 +100,33 @@ GuessBoard make_guess_board(std::span<const std::string> puzzle, const LetterMap
   return make_guess_board(puzzle, plain_letters(letter_map), true);
 }
 
-char cursor_letter(const GuessBoard& board) { return board.letters.empty() ? '\0' : board.letters[board.cursor]; }
+char cursor_letter(const GuessBoard& board) { return board.letters.empty() ? '\0' : board.letters[board.play.cursor]; }
 
 char guessed_for(const GuessBoard& board, char plain) {
   plain = capital(plain);
   if (plain == 0) return '\0';
-  auto at = std::find(board.guesses.begin(), board.guesses.end(), plain);
-  return at == board.guesses.end() ? '\0' : static_cast<char>('A' + (at - board.guesses.begin()));
+  auto at = std::find(board.play.guesses.begin(), board.play.guesses.end(), plain);
+  return at == board.play.guesses.end() ? '\0' : static_cast<char>('A' + (at - board.play.guesses.begin()));
 }
 
-void put_guess(GuessBoard& board, char letter) {
+bool put_guess(GuessBoard& board, char letter) {
   char plain = capital(letter);
-  if (plain == 0 || cursor_letter(board) == 0) return;
+  char cipher = cursor_letter(board);
+  if (plain == 0 || cipher == 0) return true;
+  bool moves_a_hint = is_hinted(board, cipher) || is_hinted(board, guessed_for(board, plain));
+  if (moves_a_hint && board.play.guesses[index_of(cipher)] != plain) return false;
   place_guess(board, plain);
   cursor_next_open(board);
+  return true;
 }
 
-void take_back_guess(GuessBoard& board) {
+bool take_back_guess(GuessBoard& board) {
   char cipher = cursor_letter(board);
-  if (cipher == 0 || board.guesses[index_of(cipher)] == 0) return;
+  if (cipher == 0 || board.play.guesses[index_of(cipher)] == 0) return true;
+  if (is_hinted(board, cipher)) return false;
   keep_step(board);
   set_guess(board, cipher, 0);
+  return true;
 }
 
 void give_hint(GuessBoard& board) {
@@ -125,30 +134,30 @@ void give_hint(GuessBoard& board) {
   if (cipher == 0 || !board.sure) return;
   char right = board.truth[index_of(cipher)];
   if (place_guess(board, right)) {
-    ++board.hints;
-    board.hinted |= letter_bit(cipher);
+    ++board.play.hints;
+    board.play.hinted |= letter_bit(cipher);
   }
   cursor_next_open(board);
 }
 
 void clear_guesses(GuessBoard& board) {
   bool any = false;
-  for (size_t i = 0; i < 26; ++i) any = any || (board.guesses[i] != 0 && !(board.hinted & (LetterSet{1} << i)));
+  for (size_t i = 0; i < 26; ++i)
+    any = any || (board.play.guesses[i] != 0 && !(board.play.hinted & (LetterSet{1} << i)));
   if (!any) return;
   keep_step(board);
   for (size_t i = 0; i < 26; ++i)
-    if (!(board.hinted & (LetterSet{1} << i))) board.guesses[i] = 0;
-  board.marked_wrong &= board.hinted;
+    if (!(board.play.hinted & (LetterSet{1} << i))) board.play.guesses[i] = 0;
+  board.play.marked_wrong &= board.play.hinted;
 }
 
 bool undo_change(GuessBoard& board) {
   if (board.steps.empty()) return false;
-  const BoardStep& step = board.steps.back();
-  board.guesses = step.guesses;
-  board.hinted = step.hinted;
-  board.marked_wrong = step.marked_wrong;
-  board.cursor = step.cursor;
+  BoardPlay before = board.steps.back();
   board.steps.pop_back();
+  before.hints = board.play.hints;  // the letters hinted and the checks made were seen
+  before.checks = board.play.checks;
+  board.play = before;
   return true;
 }
 
@@ -157,36 +166,36 @@ bool check_guesses(GuessBoard& board) {
   LetterSet wrong = 0;
   bool any = false;
   for (size_t i = 0; i < 26; ++i) {
-    if (board.guesses[i] == 0) continue;
+    if (board.play.guesses[i] == 0) continue;
     any = true;
-    if (board.guesses[i] != board.truth[i]) wrong |= LetterSet{1} << i;
+    if (board.play.guesses[i] != board.truth[i]) wrong |= LetterSet{1} << i;
   }
-  board.marked_wrong = wrong;
-  if (any) ++board.checks;
+  board.play.marked_wrong = wrong;
+  if (any) ++board.play.checks;
   return true;
 }
 
 bool is_solved(const GuessBoard& board) {
   return std::all_of(board.letters.begin(), board.letters.end(), [&](char cipher) {
-    char guess = board.guesses[index_of(cipher)];
+    char guess = board.play.guesses[index_of(cipher)];
     return board.sure ? guess == board.truth[index_of(cipher)] : guess != 0;
   });
 }
 
 int guessed_letters(const GuessBoard& board) {
   int n = 0;
-  for (size_t i = 0; i < 26; ++i) n += board.counts[i] > 0 && board.guesses[i] != 0;
+  for (size_t i = 0; i < 26; ++i) n += board.counts[i] > 0 && board.play.guesses[i] != 0;
   return n;
 }
 
 int puzzle_letters(const GuessBoard& board) { return different_letters(board.counts); }
 
 void cursor_next(GuessBoard& board) {
-  if (!board.letters.empty()) board.cursor = (board.cursor + 1) % board.letters.size();
+  if (!board.letters.empty()) board.play.cursor = (board.play.cursor + 1) % board.letters.size();
 }
 
 void cursor_previous(GuessBoard& board) {
-  if (!board.letters.empty()) board.cursor = (board.cursor + board.letters.size() - 1) % board.letters.size();
+  if (!board.letters.empty()) board.play.cursor = (board.play.cursor + board.letters.size() - 1) % board.letters.size();
 }
 
 void cursor_next_open(GuessBoard& board) {
@@ -204,31 +213,31 @@ void cursor_down(GuessBoard& board, const PuzzleLayout& layout, int column) {
   cursor_vertical(board, layout, +1, column);
 }
 void cursor_up(GuessBoard& board, const PuzzleLayout& layout) {
-  if (fits(board, layout)) cursor_up(board, layout, place_of(layout, board.cursor).column);
+  if (fits(board, layout)) cursor_up(board, layout, place_of(layout, board.play.cursor).column);
 }
 void cursor_down(GuessBoard& board, const PuzzleLayout& layout) {
-  if (fits(board, layout)) cursor_down(board, layout, place_of(layout, board.cursor).column);
+  if (fits(board, layout)) cursor_down(board, layout, place_of(layout, board.play.cursor).column);
 }
 
 void cursor_rows(GuessBoard& board, const PuzzleLayout& layout, long count, int column) {
   if (!fits(board, layout) || count == 0) return;
-  long from = static_cast<long>(place_of(layout, board.cursor).row);
+  long from = static_cast<long>(place_of(layout, board.play.cursor).row);
   long last = static_cast<long>(layout.rows.size()) - 1;
   long target = std::clamp(from + count, 0L, last);
   long step = count > 0 ? 1 : -1;
   // On past the target to the edge, then back towards the cursor's row.
   for (long row = target; row >= 0 && row <= last; row += step)
-    if (nearest_in_row(layout, static_cast<size_t>(row), column, board.cursor)) return;
+    if (nearest_in_row(layout, static_cast<size_t>(row), column, board.play.cursor)) return;
   for (long row = target - step; row != from; row -= step)
-    if (nearest_in_row(layout, static_cast<size_t>(row), column, board.cursor)) return;
+    if (nearest_in_row(layout, static_cast<size_t>(row), column, board.play.cursor)) return;
 }
 
 void cursor_row_start(GuessBoard& board, const PuzzleLayout& layout) {
-  if (fits(board, layout)) board.cursor = layout.rows[place_of(layout, board.cursor).row].first;
+  if (fits(board, layout)) board.play.cursor = layout.rows[place_of(layout, board.play.cursor).row].first;
 }
 
 void cursor_row_end(GuessBoard& board, const PuzzleLayout& layout) {
   if (!fits(board, layout)) return;
-  const LayoutRow& row = layout.rows[place_of(layout, board.cursor).row];
-  board.cursor = row.first + row.letters - 1;
+  const LayoutRow& row = layout.rows[place_of(layout, board.play.cursor).row];
+  board.play.cursor = row.first + row.letters - 1;
 }

@@ -12,8 +12,8 @@
 //   Right: cursor_next   Left: cursor_previous   Tab, Shift-Tab: cursor_next_open, cursor_previous_open
 //   Up, Down: cursor_up, cursor_down (given the column to keep)   Home, End: cursor_row_start, cursor_row_end
 //   Page Up, Page Down: cursor_rows
-//   the row to show, when the puzzle holds letters: place_of(layout, board.cursor).row
-//   the strip: board.counts[i] and board.guesses[i] for the cipher letter 'A' + i
+//   the row to show, when the puzzle holds letters: place_of(layout, board.play.cursor).row
+//   the strip: board.counts[i] and board.play.guesses[i] for the cipher letter 'A' + i
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -27,12 +27,15 @@
 // Bit i stands for the cipher letter 'A' + i.
 using LetterSet = uint32_t;
 
-// What a change alters, kept so that it can be taken back.
-struct BoardStep {
-  LetterTable guesses{};       // the guesses before the change
-  LetterSet hinted = 0;        // the letters a hint had put in
-  LetterSet marked_wrong = 0;  // the guesses a check had marked
-  size_t cursor = 0;           // where the cursor stood
+// What the person has made of a board: what a change alters, an undo step
+// takes back (but the counts: a hint's letter was seen) and a kept game holds.
+struct BoardPlay {
+  LetterTable guesses{};       // for each cipher letter, the person's guess, or 0
+  LetterSet hinted = 0;        // letters whose guess a hint put in: clearing keeps them
+  LetterSet marked_wrong = 0;  // guesses the last check found wrong, until they change
+  size_t cursor = 0;           // the occurrence under the cursor; 0 when there is none
+  int hints = 0;               // hints that put a right letter in
+  int checks = 0;              // checks asked for while some guess stood
 };
 
 // The changes kept for taking back; older ones are forgotten.
@@ -42,14 +45,9 @@ struct GuessBoard {
   std::vector<char> letters;     // the cipher letter of each occurrence, in reading order
   LetterTable truth{};           // for each cipher letter, the plain letter it stands for
   bool sure = true;              // truth is the answer for certain: hints and checks may tell it
-  LetterTable guesses{};         // for each cipher letter, the person's guess, or 0
   LetterCounts counts{};         // how often each cipher letter stands, for the strip
-  size_t cursor = 0;             // the occurrence under the cursor; 0 when there is none
-  int hints = 0;                 // hints that put a right letter in
-  int checks = 0;                // checks asked for while some guess stood
-  LetterSet hinted = 0;          // letters whose guess a hint put in: clearing keeps them
-  LetterSet marked_wrong = 0;    // guesses the last check found wrong, until they change
-  std::vector<BoardStep> steps;  // the states before the changes, the latest last
+  BoardPlay play;                // the guesses, marks, cursor and counts now
+  std::vector<BoardPlay> steps;  // the play before each change, the latest last
 };
 
 // puzzle: the letter map's output lines, no line ends. The cursor on the first letter.
@@ -70,12 +68,16 @@ inline LetterSet letter_bit(char cipher) { return LetterSet{1} << (cipher - 'A')
 // cipher letter under the cursor, wherever it stands. A letter guessed for
 // another cipher letter moves from there. The cursor then goes on to the
 // next occurrence without a guess, wrapping to the start; it stays when
-// every letter has one.
-void put_guess(GuessBoard& board, char letter);
-// The guess for the cipher letter under the cursor taken back; the cursor stays.
-void take_back_guess(GuessBoard& board);
+// every letter has one. A hint stays where it was given: false, nothing
+// changed and the cursor where it stood, for another letter on a hinted
+// one or a hint's letter typed elsewhere.
+bool put_guess(GuessBoard& board, char letter);
+// The guess for the cipher letter under the cursor taken back; the cursor
+// stays. False, nothing changed, on a hint's letter.
+bool take_back_guess(GuessBoard& board);
 // The right letter put in as put_guess would; counted unless it was there
-// already. Nothing on a board that is not sure.
+// already (a second hint on a letter counts no more). Nothing on a board
+// that is not sure.
 void give_hint(GuessBoard& board);
 // Every guess taken back but those a hint put in.
 void clear_guesses(GuessBoard& board);

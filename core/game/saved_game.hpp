@@ -18,15 +18,10 @@
 #include "core/game/guess_board.hpp"
 
 struct SavedGame {
-  uint64_t puzzle = 0;         // the hash of the puzzle's identity
-  int16_t seed = 0;            // the seed the puzzle was made with
-  size_t letters = 0;          // the occurrences of cipher letters in the puzzle
-  LetterTable guesses{};       // for each cipher letter, the guess or 0
-  LetterSet hinted = 0;        // the board's hinted letters
-  LetterSet marked_wrong = 0;  // the board's marks of its last check
-  int hints = 0;
-  int checks = 0;
-  size_t cursor = 0;     // the occurrence under the cursor
+  uint64_t puzzle = 0;   // the hash of the puzzle's identity
+  int16_t seed = 0;      // the seed the puzzle was made with
+  size_t letters = 0;    // the occurrences of cipher letters in the puzzle
+  BoardPlay play;        // the board's guesses, marks, cursor and counts
   int64_t clock_ms = 0;  // the time the clock had counted
 };
 

@@ -11,16 +11,20 @@
 namespace {
 bool no_signal_pending() { return false; }
 bool (*pending_hook)() = no_signal_pending;  // installed by the terminal layer
-void no_wait_hook() {}
-void (*wait_hook)() = no_wait_hook;  // installed by the terminal layer
+void no_wait_hook(int) {}
+WaitHook wait_hook = no_wait_hook;  // installed by the terminal layer, or by a screen while its text is read
 }  // namespace
 
-void set_wait_hook(void (*hook)()) { wait_hook = hook != nullptr ? hook : no_wait_hook; }
+WaitHook set_wait_hook(WaitHook hook) {
+  WaitHook before = wait_hook == no_wait_hook ? nullptr : wait_hook;
+  wait_hook = hook != nullptr ? hook : no_wait_hook;
+  return before;
+}
 
 void set_signal_pending_hook(bool (*pending)()) { pending_hook = pending != nullptr ? pending : no_signal_pending; }
 
 bool signal_pending() { return pending_hook(); }
-void before_wait() { wait_hook(); }
+void before_wait(int fd) { wait_hook(fd); }
 
 bool would_wait(int fd) {
   pollfd p{fd, POLLIN, 0};

@@ -9,12 +9,15 @@
 void set_signal_pending_hook(bool (*pending)());
 // Called before a call that may wait long (an open, which waits for a pipe's
 // other end; a read with nothing ready), so what the console holds is
-// shown before it. Without a hook, nothing is called.
-void set_wait_hook(void (*before_wait)());
+// shown before it. fd is the descriptor the read waits on, -1 for an open;
+// the hook may wait for it itself. Without a hook, nothing is called.
+// Returns the hook it replaces (nullptr for none).
+using WaitHook = void (*)(int fd);
+WaitHook set_wait_hook(WaitHook before_wait);
 
 // What the hooks say, for the files' own loops.
 bool signal_pending();
-void before_wait();
+void before_wait(int fd = -1);
 // A read of fd would wait: nothing is ready on it now.
 bool would_wait(int fd);
 

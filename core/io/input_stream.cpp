@@ -61,7 +61,7 @@ bool InputStream::refill() {
     error_ = EINTR;
     return false;
   }
-  if (would_wait(fd_)) before_wait();
+  if (would_wait(fd_)) before_wait(fd_);
   for (;;) {
     ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
     if (n < 0 && errno == EINTR && !signal_pending()) continue;

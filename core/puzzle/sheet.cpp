@@ -4,8 +4,20 @@
 #include <vector>
 
 #include "core/text/glyphs.hpp"
+#include "core/text/render.hpp"
 
 namespace {
+
+// The glyph as the sheet prints it: a byte the screen shows in caret or M-
+// notation (^G, M-i), which a pencil would take for the cipher letter G or
+// I, as \x07 or \xe9 instead: small letters, which no cipher letter is.
+Glyph sheet_glyph(std::string_view text, size_t& at) {
+  unsigned char byte = static_cast<unsigned char>(text[at]);
+  Glyph glyph = glyph_at(text, at);
+  if (!glyph.stand_in) return glyph;
+  Shown hex = hex_escape(byte);
+  return {std::string(hex.text, hex.size), hex.width, 0, true};
+}
 
 void append_right_aligned(std::string& text, std::string_view item, size_t cell) {
   text.append(cell - item.size(), ' ');
@@ -31,14 +43,14 @@ std::string_view without_end_blanks(std::string_view line) {
 bool fits(std::string_view line, int width) {
   line = without_end_blanks(line);
   int columns = 0;
-  for (size_t at = 0; at < line.size() && columns <= width;) columns += glyph_at(line, at).width;
+  for (size_t at = 0; at < line.size() && columns <= width;) columns += sheet_glyph(line, at).width;
   return columns <= width;
 }
 
 // The columns of a word, counted no further than past limit.
 int word_columns(std::string_view word, int limit) {
   int columns = 0;
-  for (size_t at = 0; at < word.size() && columns <= limit;) columns += glyph_at(word, at).width;
+  for (size_t at = 0; at < word.size() && columns <= limit;) columns += sheet_glyph(word, at).width;
   return columns;
 }
 
@@ -71,7 +83,7 @@ struct SheetRows {
     columns += glyph.width;
   }
   void put_all(std::string_view text) {
-    for (size_t at = 0; at < text.size();) put(glyph_at(text, at));
+    for (size_t at = 0; at < text.size();) put(sheet_glyph(text, at));
   }
   void end_row() {
     sheet += row;
@@ -119,7 +131,7 @@ struct SheetRows {
         put({" ", 1, 0});
       }
       for (size_t g = 0; g < word.size();) {
-        Glyph glyph = glyph_at(word, g);
+        Glyph glyph = sheet_glyph(word, g);
         if (columns > 0 && columns + glyph.width > width) end_row();
         put(glyph);
       }

@@ -4,7 +4,7 @@
 
 namespace {
 
-Glyph glyph_of(const Shown& shown) { return {std::string(shown.text, shown.size), shown.width, 0}; }
+Glyph glyph_of(const Shown& shown) { return {std::string(shown.text, shown.size), shown.width, 0, true}; }
 
 // The bytes of the UTF-8 character that starts rest, or 0 when none does.
 size_t utf8_length(std::string_view rest) {

@@ -8,9 +8,10 @@
 #include <vector>
 
 struct Glyph {
-  std::string text;  // what is written: the character, a blank for a tab, or caret notation
-  int width = 1;     // the columns it takes
-  char letter = 0;   // the capital 'A' to 'Z' when the byte is one, else 0
+  std::string text;       // what is written: the character, a blank for a tab, or caret notation
+  int width = 1;          // the columns it takes
+  char letter = 0;        // the capital 'A' to 'Z' when the byte is one, else 0
+  bool stand_in = false;  // a control byte or one that is no UTF-8 shown in a notation, not as itself
 };
 
 // Every byte of the line in some glyph; a tab becomes one blank. A UTF-8

@@ -14,6 +14,11 @@ Shown invalid_high(unsigned char c) {
   return {{'M', '-', static_cast<char>(low)}, 3, 3};
 }
 
+Shown hex_escape(unsigned char c) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  return {{'\\', 'x', kHex[c >> 4], kHex[c & 15]}, 4, 4};
+}
+
 size_t utf8_continuations(unsigned char c) {
   if (c < 0xC2 || c > 0xF4) return 0;
   return c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
@@ -70,7 +75,6 @@ bool is_direction_control(std::string_view character) {
 }  // namespace
 
 std::string shown_safely(std::string_view name) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string shown;
   shown.reserve(name.size());
   for (size_t i = 0; i < name.size();) {
@@ -86,8 +90,8 @@ std::string shown_safely(std::string_view name) {
       shown.append(name.substr(i, n));
       i += n;
     } else {
-      (shown += "\\x") += kHex[c >> 4];
-      shown += kHex[c & 15];
+      Shown s = hex_escape(c);
+      shown.append(s.text, s.size);
       ++i;
     }
   }

@@ -19,6 +19,8 @@ inline bool is_control(unsigned char c) { return c < 32 || c == 127; }
 Shown caret(unsigned char c);
 // A byte that begins no UTF-8 character: M- then the low seven bits, themselves made visible.
 Shown invalid_high(unsigned char c);
+// A byte as \xHH, in small hexadecimal digits.
+Shown hex_escape(unsigned char c);
 // The bytes a UTF-8 character that c begins still lacks: 1 to 3, or 0 when
 // c begins none.
 size_t utf8_continuations(unsigned char c);
