@@ -30,12 +30,15 @@ void run_solve(const Program&, const CommandLine&, Session& s) {
   std::string key = run_into ? "\n" : "";
   key.append(message::kCipherLetters) += '\n';
   key.append(solution.plain.begin(), solution.plain.end()) += '\n';
+  if (std::string marks = doubt_marks(solution.doubts); !marks.empty()) (key += marks) += '\n';
   flush_output_and(key);
   char margin[96];
   std::snprintf(margin, sizeof margin, message::kSolutionMargin, shown_margin(solution.margin), kClearMargin);
   print_formatted("%s\n", margin);
   if (!solution.reads_as_english) print_formatted("%s\n", message::kSolutionNotEnglish);
+  if (std::string sentence = doubt_sentence(solution.doubts); !sentence.empty())
+    print_formatted("%s\n", sentence.c_str());
   if (s.file_text.stopped_before_the_end()) print_note(message::kStoppedAtCtrlZ, s.input_name);
-  if (!stands_out(solution)) console_abort(message::kNoSolutionStandsOut, 1);
+  if (!is_sure(solution)) console_abort(message::kNoSolutionStandsOut, 1);
   end_well(s);
 }

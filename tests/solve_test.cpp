@@ -25,7 +25,7 @@ const std::string kLetter =
     "Come and visit us when the weather gets warmer.\r\n";
 // Ulbrecht and Vasquinn are in no word list; their letters are all in the other words.
 const std::string kNames =
-    "Captain Ulbrecht never trusted the weather reports, so every morning he asked old "
+    "Captain Ulbrecht never trusted the weather reports, so every morning he quietly asked old "
     "Vasquinn at the harbour whether the boats should stay in or go out to sea.";
 const std::string kLibrary =
     "The library closes early on Fridays, so bring the books back before noon if you want to "

@@ -103,6 +103,12 @@ inline constexpr char kSolutionMargin[] = "The margin is %.2f (a solution stands
 inline constexpr char kNoSolutionStandsOut[] = "No solution stands out.";
 // Before it when the best solution, however far ahead, reads as no English.
 inline constexpr char kSolutionNotEnglish[] = "The best solution does not read as English.";
+// After the key when some letter is doubted: the letters, and how words of the text would read otherwise.
+inline constexpr char kNotSureOf[] = "Not sure of %s: %s.";
+inline constexpr char kMayRead[] = "%s may read %s";
+inline constexpr char kNotSureOfAny[] = "Not sure of any letter.";
+inline constexpr char kListAnd[] = " and ";
+inline constexpr char kListOr[] = " or ";
 inline constexpr char kSeedOfPuzzle[] =
     "Note: this puzzle's seed is %s; tangleword -s %s -a KEYFILE INPUT makes it again "
     "with its answer key.\n";
@@ -118,6 +124,8 @@ inline constexpr char kSolvedUntimed[] = "Solved with %s.";
 inline constexpr char kEveryLetterGuessed[] = "Every letter has a guess.";
 // The hint and check keys on a cryptogram from elsewhere whose answer the solver is not sure of.
 inline constexpr char kNoSureHint[] = "No sure hint or check: the solver is not sure of this puzzle.";
+// The hint key on a letter the solver doubts, with the plain letters it may be.
+inline constexpr char kNotSureOfLetter[] = "Not sure of this letter: it may be %s.";
 inline constexpr char kAnyKeyLeaves[] = "Press any key to leave.";
 inline constexpr char kLeftKept[] = "Left with %s of %s letters; the game is kept.";
 inline constexpr char kLeftNotKeptIn[] = "Left with %s of %s letters; the game could not be kept in %s.";

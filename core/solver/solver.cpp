@@ -97,5 +97,9 @@ Solution solve_cryptogram(std::string_view text) {
   for (int c = 0; c < 26; ++c)
     if (present & (1u << c))
       solution.plain[static_cast<size_t>(c)] = static_cast<char>('A' + best.key[static_cast<size_t>(c)]);
+  std::vector<Key> rivals;
+  for (const Found& f : found) rivals.push_back(f.key);
+  solution.doubts = judge_doubts({text, best.key, [&](const Key& key) { return climb.start_at(key); }, rivals, &words,
+                                  present, solution.reads_as_english});
   return solution;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/base/margin.hpp"
+#include "core/solver/doubts.hpp"
 
 struct Solution {
   std::array<char, 26> plain{};  // each cipher letter's plain capital; '.' where it does not occur
@@ -19,6 +20,7 @@ struct Solution {
   double margin = 0;
   size_t letters = 0;             // letters in the text
   bool reads_as_english = false;  // the words it scores read as English, not as random letters
+  LetterDoubts doubts;            // the letters whose reading is not sure
 };
 
 // The most likely key for text, any letter-for-letter substitution of
@@ -27,3 +29,5 @@ Solution solve_cryptogram(std::string_view text);
 inline bool stands_out(const Solution& solution) {
   return solution.margin >= kClearMargin && solution.reads_as_english;
 }
+// Sure, and right but by rare chance: it stands out and no letter is doubted.
+inline bool is_sure(const Solution& solution) { return stands_out(solution) && solution.doubts.doubted == 0; }
