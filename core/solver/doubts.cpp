@@ -67,7 +67,7 @@ OtherReading reading_of(std::string_view text, const Key& key, const Rival& riva
 }
 
 // "B", "B and M", "B, M and V".
-std::string listed(std::string_view letters, const char* conjunction) {
+std::string joined(std::string_view letters, const char* conjunction) {
   std::string out;
   for (size_t i = 0; i < letters.size(); ++i) {
     if (i > 0) out += i + 1 == letters.size() ? conjunction : ", ";
@@ -88,10 +88,13 @@ LetterDoubts judge_doubts(const DoubtEvidence& evidence) {
     return word_score(model, read_with(w.letters, k), w.ending).listed >= 0;
   };
 
-  // The letters some listed word holds, as the solution reads it.
+  // The words listed as the solution reads them, and the letters they hold.
+  std::vector<bool> solved_listed;
   uint32_t in_listed = 0;
-  for (const CipherWord& w : words)
-    if ((w.mask & ~in_listed) && listed(w, key)) in_listed |= w.mask;
+  for (const CipherWord& w : words) {
+    solved_listed.push_back(listed(w, key));
+    if (solved_listed.back()) in_listed |= w.mask;
+  }
 
   // The rivals: the solver's, and every swap of two letters' plain letters
   // (with an absent letter's, a free plain letter); each measured as the
@@ -110,10 +113,10 @@ LetterDoubts judge_doubts(const DoubtEvidence& evidence) {
     for (int c = 0; c < 26; ++c)
       if (has(present, c) && other[static_cast<size_t>(c)] != key[static_cast<size_t>(c)]) r.changed |= 1u << c;
     double changed_words = 0;
-    for (const CipherWord& w : words)
-      if (w.mask & r.changed) {
-        changed_words += w.count;
-        r.english = r.english && (!listed(w, key) || listed(w, other));
+    for (size_t i = 0; i < words.size(); ++i)
+      if (words[i].mask & r.changed) {
+        changed_words += words[i].count;
+        r.english = r.english && (!solved_listed[i] || listed(words[i], other));
       }
     if (changed_words == 0) continue;
     r.margin = (best - evidence.score(other)) / (model.spread * std::sqrt(changed_words));
@@ -171,5 +174,5 @@ std::string doubt_sentence(const LetterDoubts& doubts) {
     ways += filled(message::kMayRead, {r.solved, r.other});
   }
   if (ways.empty()) return message::kNotSureOfAny;
-  return filled(message::kNotSureOf, {listed(doubts.letters, message::kListAnd), ways});
+  return filled(message::kNotSureOf, {joined(doubts.letters, message::kListAnd), ways});
 }
