@@ -122,6 +122,8 @@ inline constexpr char kTextTooLongToPlay[] = "The text is too long to solve on t
 inline constexpr char kSolvedIn[] = "Solved in %s with %s.";
 inline constexpr char kSolvedUntimed[] = "Solved with %s.";
 inline constexpr char kEveryLetterGuessed[] = "Every letter has a guess.";
+// After either on a cryptogram from elsewhere with letters the solver doubts.
+inline constexpr char kLeftToJudgement[] = "%s left to your judgement.";
 // The hint and check keys on a cryptogram from elsewhere whose answer the solver is not sure of.
 inline constexpr char kNoSureHint[] = "No sure hint or check: the solver is not sure of this puzzle.";
 // The hint key on a letter the solver doubts, with the plain letters it may be.

@@ -200,8 +200,9 @@ bool restore_board(GuessBoard& board, const SavedGame& game) {
     bool guessed = game.guesses[i] != 0;
     if (guessed && board.counts[i] == 0) return false;  // a letter the puzzle lacks
     bool right = game.guesses[i] == board.truth[i];
-    if ((game.hinted & bit) && !(board.sure && right)) return false;
-    if ((game.marked_wrong & bit) && !(board.sure && !right)) return false;
+    bool sure = !(board.doubted & bit);
+    if ((game.hinted & bit) && !(sure && right)) return false;
+    if ((game.marked_wrong & bit) && !(sure && !right)) return false;
   }
   board.guesses = game.guesses;
   board.hinted = game.hinted;

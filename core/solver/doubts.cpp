@@ -66,16 +66,6 @@ OtherReading reading_of(std::string_view text, const Key& key, const Rival& riva
   return reading;
 }
 
-// "B", "B and M", "B, M and V".
-std::string joined(std::string_view letters, const char* conjunction) {
-  std::string out;
-  for (size_t i = 0; i < letters.size(); ++i) {
-    if (i > 0) out += i + 1 == letters.size() ? conjunction : ", ";
-    out += letters[i];
-  }
-  return out;
-}
-
 }  // namespace
 
 LetterDoubts judge_doubts(const DoubtEvidence& evidence) {
@@ -157,6 +147,15 @@ LetterDoubts judge_doubts(const DoubtEvidence& evidence) {
   return doubts;
 }
 
+std::string joined_letters(std::string_view letters, const char* conjunction) {
+  std::string out;
+  for (size_t i = 0; i < letters.size(); ++i) {
+    if (i > 0) out += i + 1 == letters.size() ? conjunction : ", ";
+    out += letters[i];
+  }
+  return out;
+}
+
 std::string doubt_marks(const LetterDoubts& doubts) {
   std::string marks;
   for (int c = 0; c < 26; ++c) marks += has(doubts.doubted, c) ? '?' : ' ';
@@ -174,5 +173,5 @@ std::string doubt_sentence(const LetterDoubts& doubts) {
     ways += filled(message::kMayRead, {r.solved, r.other});
   }
   if (ways.empty()) return message::kNotSureOfAny;
-  return filled(message::kNotSureOf, {joined(doubts.letters, message::kListAnd), ways});
+  return filled(message::kNotSureOf, {joined_letters(doubts.letters, message::kListAnd), ways});
 }

@@ -54,6 +54,8 @@ LetterDoubts judge_doubts(const DoubtEvidence& evidence);
 // The line under the key's two: '?' under each doubted cipher letter, a blank
 // elsewhere, trailing blanks left out; empty when none is doubted.
 std::string doubt_marks(const LetterDoubts& doubts);
+// "B", "B and M", "B, M and V" (or another conjunction).
+std::string joined_letters(std::string_view letters, const char* conjunction);
 // One sentence naming the doubted letters (as the solution reads them) and
 // how some of their words would read otherwise; empty when none is doubted.
 std::string doubt_sentence(const LetterDoubts& doubts);
