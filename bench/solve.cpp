@@ -1,7 +1,8 @@
 // Measures tangleword --solve on the passages of solve_texts.txt (written for
 // it), each cut at 40, 60, 100 and 200 letters and enciphered with a random
 // key: how often every letter comes back, how often a wrong solution is
-// claimed (status 0), and the wall time of whole runs, four at once.
+// claimed (status 0), and the wall time of whole runs, four at once; then
+// letter by letter, how many of the wrong letters the run doubted.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,8 +106,13 @@ Read read_of(const Job& job) {
   return read;
 }
 
-double share(size_t part, size_t whole) {
-  return whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0;
+// "3 of 40 (7.5%)", or "0 of 0".
+std::string part_of(size_t part, size_t whole, int decimals) {
+  if (whole == 0) return "0 of 0";
+  char text[64];
+  std::snprintf(text, sizeof text, "%zu of %zu (%.*f%%)", part, whole, decimals,
+                100.0 * static_cast<double>(part) / static_cast<double>(whole));
+  return text;
 }
 
 // The doubts per letter: the wrong letters doubted, the sure ones wrong, and
@@ -130,10 +136,9 @@ void print_doubts(const std::vector<Job>& jobs) {
       sure += job.status == 0;
       wrong_sure += job.status == 0 && r.wrong > 0;
     }
-    std::printf("| %zu | %zu of %zu (%.1f%%) | %zu of %zu (%.2f%%) | %zu of %zu (%.0f%%) | %zu |\n", length,
-                sum.doubted_wrong, sum.wrong, share(sum.doubted_wrong, sum.wrong), sum.wrong - sum.doubted_wrong,
-                sum.letters - sum.doubted, share(sum.wrong - sum.doubted_wrong, sum.letters - sum.doubted), sure, runs,
-                share(sure, runs), wrong_sure);
+    std::printf("| %zu | %s | %s | %s | %zu |\n", length, part_of(sum.doubted_wrong, sum.wrong, 1).c_str(),
+                part_of(sum.wrong - sum.doubted_wrong, sum.letters - sum.doubted, 2).c_str(),
+                part_of(sure, runs, 0).c_str(), wrong_sure);
     all.letters += sum.letters;
     all.wrong += sum.wrong;
     all.doubted += sum.doubted;
@@ -141,9 +146,8 @@ void print_doubts(const std::vector<Job>& jobs) {
     all_sure += sure;
     all_wrong_sure += wrong_sure;
   }
-  std::printf("| all | %zu of %zu (%.1f%%) | %zu of %zu (%.2f%%) | %zu | %zu |\n", all.doubted_wrong, all.wrong,
-              share(all.doubted_wrong, all.wrong), all.wrong - all.doubted_wrong, all.letters - all.doubted,
-              share(all.wrong - all.doubted_wrong, all.letters - all.doubted), all_sure, all_wrong_sure);
+  std::printf("| all | %s | %s | %zu | %zu |\n", part_of(all.doubted_wrong, all.wrong, 1).c_str(),
+              part_of(all.wrong - all.doubted_wrong, all.letters - all.doubted, 2).c_str(), all_sure, all_wrong_sure);
 }
 
 }  // namespace
