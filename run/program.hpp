@@ -55,6 +55,10 @@ struct LineCoding {
   // the result out a piece at a time. Linux text (LF line ends, no end
   // marker). Empty: the text is coded line by line.
   std::function<ResultWriter(Session& s)> whole_result = {};
+  // Batch mode, coded line by line: each piece of the coded text as it is
+  // written; and either way a last word once the result is written and closed.
+  std::function<void(std::string_view coded)> also_written = {};
+  std::function<void()> after_writing = {};
 };
 
 struct Program;

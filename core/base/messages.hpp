@@ -109,6 +109,15 @@ inline constexpr char kMayRead[] = "%s may read %s";
 inline constexpr char kNotSureOfAny[] = "Not sure of any letter.";
 inline constexpr char kListAnd[] = " and ";
 inline constexpr char kListOr[] = " or ";
+// --check's verdict on the puzzle made, on standard error.
+inline constexpr char kReadsOneWay[] = "The puzzle reads one way from its text alone.";
+inline constexpr char kReadsOneWayGiven[] = "The puzzle reads one way once %s letters are given: --give=%s.";
+inline constexpr char kReadsOneWayOneGiven[] = "The puzzle reads one way once 1 letter is given: --give=1.";
+inline constexpr char kMayReadAnotherWay[] = "The puzzle may read another way: %s as %s.";
+inline constexpr char kMayReadAnotherWayBare[] = "The puzzle may read another way.";
+// The last line of a sheet made with --give=auto.
+inline constexpr char kSheetGiven[] = "%s given.";
+inline constexpr char kSheetGivenMayReadOtherwise[] = "%s given; the puzzle may still read another way.";
 inline constexpr char kSeedOfPuzzle[] =
     "Note: this puzzle's seed is %s; tangleword -s %s -a KEYFILE INPUT makes it again "
     "with its answer key.\n";

@@ -51,6 +51,7 @@ std::string shown(std::string_view word, const Key& key) {
 // The first words of the text the rival reads otherwise (each once), as the solution and as it read them.
 OtherReading reading_of(std::string_view text, const Key& key, const Rival& rival) {
   OtherReading reading;
+  reading.changed = rival.changed;
   for (int c = 0; c < 26; ++c)
     if (has(rival.changed, c)) reading.letters += static_cast<char>('A' + key[static_cast<size_t>(c)]);
   std::vector<std::string> seen;
@@ -108,7 +109,7 @@ LetterDoubts judge_doubts(const DoubtEvidence& evidence) {
         changed_words += words[i].count;
         r.english = r.english && (!solved_listed[i] || listed(words[i], other));
       }
-    if (changed_words == 0) continue;
+    if (changed_words == 0 || (r.changed & evidence.given)) continue;
     r.margin = (best - evidence.score(other)) / (model.spread * std::sqrt(changed_words));
     rivals.push_back(r);
   }
@@ -122,7 +123,7 @@ LetterDoubts judge_doubts(const DoubtEvidence& evidence) {
   for (const Rival& r : rivals)
     if (is_close(r)) close |= r.changed;
   doubts.no_english = !evidence.reads_as_english;
-  doubts.doubted = present & (doubts.no_english ? ~0u : close | ~in_listed);
+  doubts.doubted = present & ~evidence.given & (doubts.no_english ? ~0u : close | ~in_listed);
 
   // Each doubted letter's other plain letters: the close ones, or else the nearest.
   for (int c = 0; c < 26; ++c) {

@@ -32,13 +32,15 @@ struct DoubtEvidence {
   const std::vector<CipherWord>* words;     // the words the solver scored, to tell the listed ones
   uint32_t present = 0;                     // the text's cipher letters
   bool reads_as_english = false;            // the solution as a whole reads as English
+  uint32_t given = 0;                       // letters given away: known, and no rival reads them otherwise
 };
 
 // Another reading of some doubted letters, with a few of the text's words it changes.
 struct OtherReading {
-  std::string letters;  // the solution's plain letters it changes
-  std::string solved;   // the words as the solution reads them, a space between
-  std::string other;    // and as the other reading reads them
+  uint32_t changed = 0;  // the cipher letters it reads otherwise
+  std::string letters;   // the solution's plain letters it changes
+  std::string solved;    // the words as the solution reads them, a space between
+  std::string other;     // and as the other reading reads them
 };
 
 struct LetterDoubts {

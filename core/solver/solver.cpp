@@ -103,3 +103,11 @@ Solution solve_cryptogram(std::string_view text) {
                                   present, solution.reads_as_english});
   return solution;
 }
+
+LetterDoubts judge_key(std::string_view text, const Key& key, uint32_t given, const std::vector<Key>& rivals,
+                       bool reads_as_english) {
+  CipherWords text_words = cipher_words(text);
+  KeyClimb climb(english_model(), text_words);
+  return judge_doubts({text, key, [&](const Key& k) { return climb.start_at(k); }, rivals, &text_words.words,
+                       text_words.present, reads_as_english, given});
+}

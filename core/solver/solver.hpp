@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "core/base/margin.hpp"
 #include "core/solver/doubts.hpp"
@@ -31,3 +32,8 @@ inline bool stands_out(const Solution& solution) {
 }
 // Sure, and right but by rare chance: it stands out and no letter is doubted.
 inline bool is_sure(const Solution& solution) { return stands_out(solution) && solution.doubts.doubted == 0; }
+
+// The doubts of any full key of text as the solver judges its own solution's,
+// with the given letters known and rivals besides the swaps.
+LetterDoubts judge_key(std::string_view text, const Key& key, uint32_t given, const std::vector<Key>& rivals,
+                       bool reads_as_english);
