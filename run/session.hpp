@@ -107,8 +107,9 @@ Coded code_text(Session& s, const LineCode& code, const LineRun& text, char* out
 void read_coded(Session& s, const LineCode& code, const std::function<bool(std::string_view)>& take);
 // The input's whole text coded by code.
 std::string read_coded_whole(Session& s, const LineCode& code);
-// Codes the text and writes it to each output.
-void write_text(Session& s, const LineCode& code, const LineRun& text);
+// Codes the text and writes it to each output; also, when given, gets the coded bytes.
+void write_text(Session& s, const LineCode& code, const LineRun& text,
+                const std::function<void(std::string_view)>& also = {});
 // Writes a result made whole, as it is, to each output.
 void write_result(Session& s, std::string_view result);
 // The end of the text: the end markers, the outputs closed, the print job

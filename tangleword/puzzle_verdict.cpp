@@ -1,7 +1,6 @@
 #include "tangleword/puzzle_verdict.hpp"
 
 #include "core/base/messages.hpp"
-#include "terminal/console.hpp"
 
 PuzzleCheck check_made_puzzle(std::string_view puzzle, const LetterMap& letter_map) {
   LetterTable plain = plain_letters(letter_map);
@@ -33,13 +32,9 @@ void check_when_written(LineCoding& coding, const LetterMap& letter_map) {
   coding.also_written = [puzzle](std::string_view coded) {
     if (puzzle->size() < kMostChecked) puzzle->append(coded.substr(0, kMostChecked - puzzle->size()));
   };
-  coding.after_writing = [puzzle, letter_map] {
-    print_formatted("%s\n", verdict_of(check_made_puzzle(*puzzle, letter_map)).c_str());
-  };
+  coding.verdict = [puzzle, letter_map] { return verdict_of(check_made_puzzle(*puzzle, letter_map)); };
 }
 
 void tell_when_written(LineCoding& coding, const std::shared_ptr<std::string>& verdict) {
-  coding.after_writing = [verdict] {
-    if (!verdict->empty()) print_formatted("%s\n", verdict->c_str());
-  };
+  coding.verdict = [verdict] { return *verdict; };
 }

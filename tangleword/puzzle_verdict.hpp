@@ -18,7 +18,8 @@ std::string verdict_of(const PuzzleCheck& check);
 LetterTable letters_to_give(const PuzzleCheck& check, const LetterMap& letter_map);
 
 // A line-coded run's puzzle kept as it is written (its first kMostChecked
-// bytes), and its verdict told once the result is closed.
+// bytes), and its verdict told once the result is closed: batch mode's, or
+// the dialogue's.
 constexpr size_t kMostChecked = 1 << 20;
 void check_when_written(LineCoding& coding, const LetterMap& letter_map);
 // A sheet's: the verdict, which the sheet fills in, told once the result is closed.

@@ -115,6 +115,8 @@ inline constexpr char kReadsOneWayGiven[] = "The puzzle reads one way once %s le
 inline constexpr char kReadsOneWayOneGiven[] = "The puzzle reads one way once 1 letter is given: --give=1.";
 inline constexpr char kMayReadAnotherWay[] = "The puzzle may read another way: %s as %s.";
 inline constexpr char kMayReadAnotherWayBare[] = "The puzzle may read another way.";
+// The dialogue's, at a terminal, after the seed's note.
+inline constexpr char kVerdictNote[] = "Note: %s\n";
 // The last line of a sheet made with --give=auto.
 inline constexpr char kSheetGiven[] = "%s given.";
 inline constexpr char kSheetGivenMayReadOtherwise[] = "%s given; the puzzle may still read another way.";
