@@ -52,8 +52,6 @@ std::string shown(std::string_view word, const Key& key) {
 OtherReading reading_of(std::string_view text, const Key& key, const Rival& rival) {
   OtherReading reading;
   reading.changed = rival.changed;
-  for (int c = 0; c < 26; ++c)
-    if (has(rival.changed, c)) reading.letters += static_cast<char>('A' + key[static_cast<size_t>(c)]);
   std::vector<std::string> seen;
   for (size_t at = 0; at < text.size() && seen.size() < kWordsShown;) {
     std::string_view word = word_at(text, at);
@@ -103,13 +101,14 @@ LetterDoubts judge_doubts(const DoubtEvidence& evidence) {
     Rival r{other, 0, 0, true};
     for (int c = 0; c < 26; ++c)
       if (has(present, c) && other[static_cast<size_t>(c)] != key[static_cast<size_t>(c)]) r.changed |= 1u << c;
+    if (r.changed & evidence.given) continue;  // a given letter reads one way
     double changed_words = 0;
     for (size_t i = 0; i < words.size(); ++i)
       if (words[i].mask & r.changed) {
         changed_words += words[i].count;
         r.english = r.english && (!solved_listed[i] || listed(words[i], other));
       }
-    if (changed_words == 0 || (r.changed & evidence.given)) continue;
+    if (changed_words == 0) continue;
     r.margin = (best - evidence.score(other)) / (model.spread * std::sqrt(changed_words));
     rivals.push_back(r);
   }

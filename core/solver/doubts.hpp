@@ -38,7 +38,6 @@ struct DoubtEvidence {
 // Another reading of some doubted letters, with a few of the text's words it changes.
 struct OtherReading {
   uint32_t changed = 0;  // the cipher letters it reads otherwise
-  std::string letters;   // the solution's plain letters it changes
   std::string solved;    // the words as the solution reads them, a space between
   std::string other;     // and as the other reading reads them
 };
