@@ -212,17 +212,22 @@ TEST_F(Solve, ALetterThatMayReadAnotherWayIsMarkedAndNamed) {
       r.console, {"tangleword: The margin is ", "tangleword: Not sure of ", "tangleword: No solution stands out.\n"}));
 }
 
-// However far ahead its best reading is, such a text is never sure: each of its letters is doubted.
-TEST_F(Solve, OneLetterRepeatedOrRandomLettersAreNeverSure) {
-  std::string spaced, run_of, random;
+// However far ahead its best reading is, such a text is never sure: each of
+// its letters is doubted, or (one word again and again) those of the word.
+TEST_F(Solve, OneLetterOrOneWordRepeatedOrRandomLettersAreNeverSure) {
+  std::string spaced, run_of, word, random;
   for (int i = 0; i < 5000; ++i) spaced += "A ";
   run_of.assign(5000, 'Q');
+  for (int i = 0; i < 2000; ++i) word += "XYZ ";
   std::mt19937 generator(33);
   for (int i = 0; i < 600; ++i) random += static_cast<char>(i % 6 == 5 ? ' ' : 'A' + generator() % 26);
   const struct {
     std::string text;
     std::string marks;
-  } cases[] = {{spaced, "?"}, {run_of, std::string(16, ' ') + "?"}, {random, std::string(26, '?')}};
+  } cases[] = {{spaced, "?"},
+               {run_of, std::string(16, ' ') + "?"},
+               {word, std::string(23, ' ') + "???"},
+               {random, std::string(26, '?')}};
   for (const auto& c : cases) {
     RunResult r = run({"--solve"}, c.text + "\n");
     EXPECT_EQ(r.status, 1) << r.console;

@@ -1,10 +1,12 @@
 #pragma once
 // Which letters of a solution are sure. A letter is doubted when another
 // reading of it scores close to the solution (the letter alone given a plain
-// letter the key leaves free, or its plain letter swapped with another
-// letter's), when it stands only in words the list lacks, or when the
-// solution as a whole reads as no English. Judged from the solution's key
-// and the solver's own score of any full key, whatever the solver's engine.
+// letter the key leaves free, its plain letter swapped with another
+// letter's, or another key the solver met), when it stands only in words
+// the list lacks, or when the solution as a whole reads as no English.
+// Judged from the solution's key and the solver's own score of any full key
+// (the solver's to choose: it counts each different word once), whatever
+// the solver's engine.
 #include <array>
 #include <cstdint>
 #include <functional>
