@@ -1,7 +1,8 @@
 // Measures tangleword --solve on the passages of solve_texts.txt (written for
 // it), each cut at 40, 60, 100 and 200 letters and enciphered with a random
 // key: how often every letter comes back, how often a wrong solution is
-// claimed (status 0), and the wall time of whole runs, four at once.
+// claimed (status 0), and the wall time of whole runs, four at once; then
+// letter by letter, how many of the wrong letters the run doubted.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,10 +56,12 @@ std::string read_all(const std::string& path) {
 }
 
 struct Job {
-  size_t length;       // letters the passage was cut at
-  std::string plain;   // the passage as cut
-  std::string puzzle;  // its file
-  std::string solved;  // the solution's file
+  size_t length;             // letters the passage was cut at
+  std::string plain;         // the passage as cut
+  std::string puzzle;        // its file
+  std::string solved;        // the solution's file
+  std::string said;          // its standard error's file
+  std::array<char, 26> key;  // the plain letter each cipher letter stands for
   pid_t pid = -1;
   Clock::time_point start;
   double seconds = 0;
@@ -69,13 +72,82 @@ pid_t start(const std::string& program, Job& job) {
   job.start = Clock::now();
   pid_t pid = fork();
   if (pid == 0) {
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDERR_FILENO);
+    int said = open(job.said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(said, STDERR_FILENO);
     execl(program.c_str(), program.c_str(), "--solve", job.puzzle.c_str(), job.solved.c_str(),
           static_cast<char*>(nullptr));
     _exit(127);
   }
   return pid;
+}
+
+// Which cipher letters the run read wrong and which it doubted, from the
+// key's lines on its standard error (the third only when some are doubted).
+struct Read {
+  size_t letters = 0, wrong = 0, doubted = 0, doubted_wrong = 0;
+};
+Read read_of(const Job& job) {
+  Read read;
+  std::string said = read_all(job.said);
+  size_t at = said.find("ABCDEFGHIJKLMNOPQRSTUVWXYZ\n");
+  if (at == std::string::npos) return read;
+  std::string key = said.substr(at + 27, 26);
+  size_t marks_at = at + 27 + 27;
+  std::string marks = said.substr(marks_at, said.find('\n', marks_at) - marks_at);
+  if (marks.find_first_not_of("? ") != std::string::npos) marks.clear();
+  for (size_t c = 0; c < key.size(); ++c) {
+    if (key[c] == '.') continue;
+    bool wrong = key[c] != job.key[c], doubted = c < marks.size() && marks[c] == '?';
+    ++read.letters;
+    read.wrong += wrong;
+    read.doubted += doubted;
+    read.doubted_wrong += doubted && wrong;
+  }
+  return read;
+}
+
+// "3 of 40 (7.5%)", or "0 of 0".
+std::string part_of(size_t part, size_t whole, int decimals) {
+  if (whole == 0) return "0 of 0";
+  char text[64];
+  std::snprintf(text, sizeof text, "%zu of %zu (%.*f%%)", part, whole, decimals,
+                100.0 * static_cast<double>(part) / static_cast<double>(whole));
+  return text;
+}
+
+// The doubts per letter: the wrong letters doubted, the sure ones wrong, and
+// what status 0 claims.
+void print_doubts(const std::vector<Job>& jobs) {
+  std::printf("\n| letters | wrong letters doubted | not doubted, wrong | status 0 | wrong with status 0 |\n");
+  std::printf("|---|---|---|---|---|\n");
+  Read all;
+  size_t all_sure = 0, all_wrong_sure = 0;
+  for (size_t length : kLengths) {
+    Read sum;
+    size_t runs = 0, sure = 0, wrong_sure = 0;
+    for (const Job& job : jobs) {
+      if (job.length != length) continue;
+      Read r = read_of(job);
+      ++runs;
+      sum.letters += r.letters;
+      sum.wrong += r.wrong;
+      sum.doubted += r.doubted;
+      sum.doubted_wrong += r.doubted_wrong;
+      sure += job.status == 0;
+      wrong_sure += job.status == 0 && r.wrong > 0;
+    }
+    std::printf("| %zu | %s | %s | %s | %zu |\n", length, part_of(sum.doubted_wrong, sum.wrong, 1).c_str(),
+                part_of(sum.wrong - sum.doubted_wrong, sum.letters - sum.doubted, 2).c_str(),
+                part_of(sure, runs, 0).c_str(), wrong_sure);
+    all.letters += sum.letters;
+    all.wrong += sum.wrong;
+    all.doubted += sum.doubted;
+    all.doubted_wrong += sum.doubted_wrong;
+    all_sure += sure;
+    all_wrong_sure += wrong_sure;
+  }
+  std::printf("| all | %s | %s | %zu | %zu |\n", part_of(all.doubted_wrong, all.wrong, 1).c_str(),
+              part_of(all.wrong - all.doubted_wrong, all.letters - all.doubted, 2).c_str(), all_sure, all_wrong_sure);
 }
 
 }  // namespace
@@ -104,6 +176,8 @@ int main(int argc, char** argv) {
       std::string name = folder + "/solve_" + std::to_string(jobs.size());
       job.puzzle = name + ".txt";
       job.solved = name + ".out";
+      job.said = name + ".err";
+      for (size_t i = 0; i < 26; ++i) job.key[static_cast<size_t>(key[i] - 'A')] = static_cast<char>('A' + i);
       std::ofstream(job.puzzle, std::ios::binary) << encipher(job.plain, key) << '\n';
       jobs.push_back(job);
     }
@@ -154,9 +228,11 @@ int main(int argc, char** argv) {
   }
   std::sort(all.begin(), all.end());
   std::printf("| all | | | | %.3f | %.3f |\n", all[all.size() / 2], all.back());
+  print_doubts(jobs);
   for (Job& job : jobs) {
     std::remove(job.puzzle.c_str());
     std::remove(job.solved.c_str());
+    std::remove(job.said.c_str());
   }
   return 0;
 }

@@ -32,7 +32,7 @@ _tangle() {
   local own
   case ${COMP_WORDS[0]##*/} in
     tanglenote) own="--encode --decode --key-file= --find-key --candidates=" ;;
-    tangleword) own="--seed= --answer-key= --sheet --width= --give= --play --no-clock --new --puzzle --solve" ;;
+    tangleword) own="--seed= --answer-key= --sheet --width= --give= --check --play --no-clock --new --puzzle --solve" ;;
   esac
   case $option in
     -k | --key-file | -a | --answer-key) _tangle_files "$cur"; return ;;

@@ -190,6 +190,7 @@ void run_batch(const Program& program, const CommandLine& line) {
                        [&] { result = coding.whole_result(s); });
     result([&s](std::string_view piece) { write_result(s, piece); });
     finish_outputs(s);
+    if (coding.verdict) print_formatted("%s\n", coding.verdict().c_str());
     end_well(s);
   }
   if (shared.unix_text) use_unix_line_ends(coding.code);
@@ -197,7 +198,8 @@ void run_batch(const Program& program, const CommandLine& line) {
   open_batch_streams(s, shared.queue.value_or(""), to_stdout, from_stdin, coding.answer_key, coding.key_file);
 
   LineRun text;
-  while (read_file_text(s, text)) write_text(s, coding.code, text);
+  while (read_file_text(s, text)) write_text(s, coding.code, text, coding.also_written);
   finish_outputs(s);
+  if (coding.verdict) print_formatted("%s\n", coding.verdict().c_str());
   end_well(s);
 }

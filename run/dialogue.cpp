@@ -128,8 +128,9 @@ void run_dialogue(const Program& program, const std::vector<std::string>& operan
   // Lines are coded and written a run at a time: the outputs get the same
   // bytes in the same order, in fewer and larger pieces.
   LineRun text;
-  while (read_text(session, text)) write_text(session, coding.code, text);
+  while (read_text(session, text)) write_text(session, coding.code, text, coding.also_written);
   finish_outputs(session);
   if (!coding.end_note.empty()) print_note(coding.end_note);
+  if (coding.verdict) print_note(coding.verdict());
   end_well(session);
 }

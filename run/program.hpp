@@ -55,6 +55,11 @@ struct LineCoding {
   // the result out a piece at a time. Linux text (LF line ends, no end
   // marker). Empty: the text is coded line by line.
   std::function<ResultWriter(Session& s)> whole_result = {};
+  // Each piece of the coded text as it is written (coded line by line), and
+  // a last sentence once the result is written and closed: batch mode tells
+  // it on standard error, the dialogue as a note after its end note.
+  std::function<void(std::string_view coded)> also_written = {};
+  std::function<std::string()> verdict = {};
 };
 
 struct Program;

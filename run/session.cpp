@@ -229,16 +229,20 @@ std::string read_coded_whole(Session& s, const LineCode& code, const TextLimit& 
 }
 
 // A single output gets the coded text straight into its buffer.
-void write_text(Session& s, const LineCode& code, const LineRun& text) {
+void write_text(Session& s, const LineCode& code, const LineRun& text,
+                const std::function<void(std::string_view)>& also) {
   size_t room = coded_room(text.bytes.size(), text.most_line_ends);
   if (s.output_to_file && s.output_to_printer) {
     if (s.coded.size() < room) s.coded.resize(room);
     Coded coded = code_text(s, code, text, s.coded.data());
+    if (also) also({s.coded.data(), coded.size});
     write_to_both(s, {s.coded.data(), coded.size});
     return;
   }
   OutputStream& out = sole_output(s);
-  Coded coded = code_text(s, code, text, out.room(room));
+  char* room_at = out.room(room);
+  Coded coded = code_text(s, code, text, room_at);
+  if (also) also({room_at, coded.size});
   out.commit(coded.size);
   check_write(out, sole_output_name(s));
 }

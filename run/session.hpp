@@ -124,8 +124,9 @@ void read_coded_within(Session& s, const LineCode& code, const TextLimit& limit,
                        const std::function<void(std::string_view)>& take);
 // The input's whole text coded by code, within the limit.
 std::string read_coded_whole(Session& s, const LineCode& code, const TextLimit& limit);
-// Codes the text and writes it to each output.
-void write_text(Session& s, const LineCode& code, const LineRun& text);
+// Codes the text and writes it to each output; also, when given, gets the coded bytes.
+void write_text(Session& s, const LineCode& code, const LineRun& text,
+                const std::function<void(std::string_view)>& also = {});
 // Writes a result made whole, as it is, to each output.
 void write_result(Session& s, std::string_view result);
 // At the end of the text: writes the end markers, closes the outputs and

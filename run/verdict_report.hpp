@@ -15,6 +15,8 @@ struct VerdictWords {
 };
 
 // After finish_outputs: the margin line, why the best does not read as
-// English when it does not, the end notes, then status 0 when it stands
-// out, else the abort with status 1.
-[[noreturn]] void end_with_verdict(const Session& s, const Verdict& verdict, const VerdictWords& words);
+// English when it does not, what of it may read otherwise (doubts, a
+// sentence; empty when nothing does), the end notes, then status 0 when it
+// stands out and nothing is doubted, else the abort with status 1.
+[[noreturn]] void end_with_verdict(const Session& s, const Verdict& verdict, const VerdictWords& words,
+                                   std::string_view doubts = {});

@@ -1,5 +1,6 @@
 #include "tangleword/batch_step.hpp"
 
+#include <memory>
 #include <string>
 
 #include "core/puzzle/answer_key.hpp"
@@ -7,6 +8,7 @@
 #include "tangleword/option_ids.hpp"
 #include "tangleword/puzzle_seed.hpp"
 #include "tangleword/puzzle_sheet.hpp"
+#include "tangleword/puzzle_verdict.hpp"
 
 LineCoding cryptogram_batch(const CommandLine& line, RandomGenerator& rng) {
   PuzzleSeed seed = puzzle_seed(line);
@@ -18,6 +20,12 @@ LineCoding cryptogram_batch(const CommandLine& line, RandomGenerator& rng) {
   coding.code = make_line_code(letter_map);
   if (std::optional<std::string> file = line.value(kAnswerKeyId))
     coding.answer_key = AnswerKey{*file, format_answer_key(seed.value, letter_map)};
-  if (line.has(kSheetId)) coding.whole_result = sheet_result(line, letter_map, rng);
+  std::shared_ptr<std::string> verdict = line.has(kCheckId) ? std::make_shared<std::string>() : nullptr;
+  if (line.has(kSheetId)) {
+    coding.whole_result = sheet_result(line, letter_map, rng, verdict);
+    if (verdict) tell_when_written(coding, verdict);
+  } else if (verdict) {
+    check_when_written(coding, letter_map);
+  }
   return coding;
 }

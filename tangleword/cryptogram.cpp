@@ -1,10 +1,12 @@
 #include "tangleword/cryptogram.hpp"
 
+#include <cctype>
 #include <string>
 
 #include "core/base/messages.hpp"
 #include "core/base/versions.hpp"
 #include "core/puzzle/letter_map.hpp"
+#include "tangleword/puzzle_verdict.hpp"
 #include "terminal/console.hpp"
 
 int16_t show_banner_and_seed(RandomGenerator& rng) {
@@ -46,5 +48,13 @@ LineCoding cryptogram_dialogue(RandomGenerator& rng) {
   LineCoding coding;
   coding.code = make_line_code(letter_map);
   coding.end_note = note;
+  if (!note.empty()) {  // told as a note under the seed's
+    check_when_written(coding, letter_map);
+    coding.verdict = [verdict = coding.verdict] {
+      std::string said = verdict();
+      said[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(said[0])));
+      return filled(message::kVerdictNote, {said});
+    };
+  }
   return coding;
 }

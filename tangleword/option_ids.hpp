@@ -12,3 +12,4 @@ inline constexpr int kNoClockId = kLongOnly + 3;
 inline constexpr int kNewId = kLongOnly + 4;
 inline constexpr int kSolveId = kLongOnly + 5;
 inline constexpr int kPuzzleId = kLongOnly + 6;
+inline constexpr int kCheckId = kLongOnly + 7;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <optional>
 #include <string>
@@ -41,11 +42,18 @@ struct Game {
   int column_goal = -1;    // the column Up, Down and the page keys keep, from the first of them
   bool seeded = true;      // the puzzle is made with seed, told at the end, a kept one resumed by it
   bool on_screen = false;  // the screen is up: an end now keeps the game and tells how it stood
+  std::array<std::string, 26> may_be;  // a cryptogram's doubted letter: the solver's other plain letters for it
 };
 
 Game* current = nullptr;  // the game an ending signal leaves
 
 void take_typed_byte(Game& game, const Keystroke& key);
+
+// "B or M": the plain letters a doubted cipher letter may be, the solver's reading first.
+std::string may_be(const Game& game, char cipher) {
+  size_t c = static_cast<size_t>(cipher - 'A');
+  return joined_letters(std::string(1, game.state.board.truth[c]) + game.may_be[c], message::kListOr);
+}
 
 // The column Up and Down keep: where the first of them started.
 int kept_column(Game& game) {
@@ -122,8 +130,10 @@ void take_typed_byte(Game& game, const Keystroke& key) {
   unsigned char b = key.byte;
   if (b < 128 && std::isalpha(b)) {
     if (!put_guess(board, static_cast<char>(b))) game.state.said = message::kHintStays;
-  } else if ((b == kHintKeystroke || b == kCheckKeystroke) && !board.sure)
+  } else if ((b == kHintKeystroke || b == kCheckKeystroke) && !any_sure(board))
     game.state.said = message::kNoSureHint;
+  else if (b == kHintKeystroke && !is_sure_of(board, cursor_letter(board)))
+    game.state.said = filled(message::kNotSureOfLetter, {may_be(game, cursor_letter(board))});
   else if (b == kHintKeystroke)
     give_hint(board);
   else if (b == ' ' && !take_back_guess(board))
@@ -215,7 +225,11 @@ void leave(Game& game) {
   if (state.ended) {
     forget_kept_game(game.puzzle);
     line = end_text(state, now);
-    if (state.board.sure) line.append(" ").append(recorded(game, now));
+    // Only a game whose every letter was sure is counted: "Solved in 4:12; 12 solved, best 2:40."
+    if (state.board.doubted == 0 && !line.empty() && line.back() == '.') {
+      line.pop_back();
+      line.append("; ").append(recorded(game, now));
+    }
   } else {
     SavedGame kept = keep_board(state.board, game.puzzle, game.seed.value, clock_time(state.clock, now) / 1'000'000);
     KeepResult result = keep_game(kept);
@@ -321,7 +335,8 @@ void set_up_cryptogram(Game& game, Session& s) {
   Solution solution = solve_cryptogram(text);
   LetterTable answer{};
   for (size_t c = 0; c < 26; ++c) answer[c] = solution.plain[c] == '.' ? '\0' : solution.plain[c];
-  state.board = make_guess_board(state.puzzle, answer, solution.verdict.stands_out());
+  state.board = make_guess_board(state.puzzle, answer, solution.doubts.doubted);
+  game.may_be = solution.doubts.others;
   game.puzzle = identity_hash(text, identity_hash("cryptogram\n"));
   game.seeded = false;
 }

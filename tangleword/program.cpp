@@ -12,6 +12,7 @@
 #include "tangleword/cryptogram.hpp"
 #include "tangleword/option_ids.hpp"
 #include "tangleword/play.hpp"
+#include "tangleword/puzzle_sheet.hpp"
 #include "tangleword/solve_mode.hpp"
 
 namespace {
@@ -29,7 +30,7 @@ const char* check_width(std::string_view value) {
 
 const char* check_give(std::string_view value) {
   int give = 0;
-  return parse_count(value, INT_MAX, give) ? nullptr : message::kInvalidGive;
+  return value == kGiveAuto || parse_count(value, INT_MAX, give) ? nullptr : message::kInvalidGive;
 }
 
 constexpr Option kOptions[] = {
@@ -43,7 +44,14 @@ constexpr Option kOptions[] = {
      "puzzle with writing lines, and the letter count"},
     {kWidthId, "width", "WIDTH", "the sheet's puzzle at most WIDTH columns wide\n(20 to 200, default 64)",
      RunKind::batch, check_width},
-    {kGiveId, "give", "N", "give N of the puzzle's letters away on the sheet", RunKind::batch, check_give},
+    {kGiveId, "give", "N",
+     "give N of the puzzle's letters away on the sheet;\n"
+     "auto: the fewest that make it read one way",
+     RunKind::batch, check_give},
+    {kCheckId, "check", nullptr,
+     "tell whether the puzzle reads one way from its text,\n"
+     "or how many letters to give so that it does",
+     RunKind::batch},
     {kPlayId, "play", nullptr,
      "solve the puzzle on the terminal; the text comes\n"
      "from INPUT or a file or pipe on standard input",
@@ -75,12 +83,14 @@ constexpr Conflict kConflicts[] = {
     {kPlayId, kUnixTextOption.id},
     {kPlayId, kWidthId},
     {kPlayId, kGiveId},
+    {kPlayId, kCheckId},
     // The solver takes its text and nothing else.
     {kSolveId, kSeedId},
     {kSolveId, kAnswerKeyId},
     {kSolveId, kSheetId},
     {kSolveId, kWidthId},
     {kSolveId, kGiveId},
+    {kSolveId, kCheckId},
     {kSolveId, kPlayId},
     {kSolveId, kPrintOption.id},
     {kSolveId, kPrinterOption.id},

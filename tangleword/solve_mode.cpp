@@ -31,7 +31,9 @@ void run_solve(const Program&, const CommandLine&, Session& s) {
   std::string key = run_into ? "\n" : "";
   key.append(message::kCipherLetters) += '\n';
   key.append(solution.plain.begin(), solution.plain.end()) += '\n';
+  if (std::string marks = doubt_marks(solution.doubts); !marks.empty()) (key += marks) += '\n';
   flush_output_and(key);
   end_with_verdict(s, solution.verdict,
-                   {message::kSolutionMargin, message::kSolutionNotEnglish, message::kNoSolutionStandsOut});
+                   {message::kSolutionMargin, message::kSolutionNotEnglish, message::kNoSolutionStandsOut},
+                   doubt_sentence(solution.doubts));
 }

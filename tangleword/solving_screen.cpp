@@ -148,7 +148,7 @@ constexpr HelpItem kHelp[] = {
 std::string help_line(const GuessBoard& board, int width) {
   std::string text;
   for (const HelpItem& item : kHelp) {
-    if ((item.needs_sure && !board.sure) || item.shown_from < width) continue;
+    if ((item.needs_sure && !any_sure(board)) || item.shown_from < width) continue;
     if (!text.empty()) text += width == 3 ? " " : "  ";
     text.append(item.key).append(width <= 1 ? ": " : " ").append(item.word);
   }
@@ -188,11 +188,15 @@ std::string time_taken(int64_t ns) {
 
 std::string end_text(const SolvingState& state, int64_t now_ns) {
   const GuessBoard& b = state.board;
-  if (!b.sure) return message::kEveryLetterGuessed;
+  // Letters the solver doubts are the person's to judge: said after how it ended.
+  std::string judged;
+  if (int n = doubted_letters(b); n > 0)
+    judged.append(" ").append(filled(message::kLeftToJudgement, {counted(n, "letter")}));
+  if (!any_sure(b)) return message::kEveryLetterGuessed + judged;
   std::string given = counted(b.play.hints, "hint");
   if (b.play.checks > 0) given += " and " + counted(b.play.checks, "check");
-  if (!state.show_clock) return filled(message::kSolvedUntimed, {given});
-  return filled(message::kSolvedIn, {time_taken(clock_time(state.clock, now_ns)), given});
+  if (!state.show_clock) return filled(message::kSolvedUntimed, {given}) + judged;
+  return filled(message::kSolvedIn, {time_taken(clock_time(state.clock, now_ns)), given}) + judged;
 }
 
 void draw_reading_screen() {

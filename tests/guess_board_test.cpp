@@ -266,7 +266,7 @@ TEST(GuessBoard, ACheckMarksTheWrongGuessesUntilTheyChange) {
 
 TEST(GuessBoard, ABoardThatIsNotSureGivesNoHintOrCheckAndEndsWhenEveryLetterHasAGuess) {
   Fixture sure({"Noon"});
-  GuessBoard board = make_guess_board(sure.puzzle, sure.board.truth, false);
+  GuessBoard board = make_guess_board(sure.puzzle, sure.board.truth, ~LetterSet{0});  // every letter doubted
   give_hint(board);
   EXPECT_EQ(board.play.guesses, LetterTable{});
   EXPECT_FALSE(check_guesses(board));
@@ -277,6 +277,34 @@ TEST(GuessBoard, ABoardThatIsNotSureGivesNoHintOrCheckAndEndsWhenEveryLetterHasA
   EXPECT_TRUE(is_solved(board));
   EXPECT_EQ(guessed_letters(board), 2);
   EXPECT_EQ(puzzle_letters(board), 2);
+}
+
+// "Noon": N sure, O doubted.
+TEST(GuessBoard, ADoubtedLetterGetsNoHintOrCheckAndAnyGuessForItEndsTheGame) {
+  Fixture f({"Noon"});
+  char n = f.puzzle[0][0], o = f.puzzle[0][1];
+  GuessBoard board = make_guess_board(f.puzzle, f.board.truth, letter_bit(o));
+  EXPECT_TRUE(any_sure(board));
+  EXPECT_EQ(doubted_letters(board), 1);
+  board.play.cursor = 1;  // on O
+  give_hint(board);
+  EXPECT_EQ(board.play.guesses, LetterTable{});
+  EXPECT_EQ(board.play.hints, 0);
+  board.play.cursor = 0;  // on N
+  give_hint(board);
+  EXPECT_EQ(board.play.guesses[static_cast<size_t>(n - 'A')], 'N');
+  EXPECT_EQ(board.play.hints, 1);
+  put_guess(board, 'x');  // for O: wrong by the solver's reading, never marked
+  ASSERT_TRUE(check_guesses(board));
+  EXPECT_EQ(board.play.marked_wrong, 0u);
+  EXPECT_TRUE(is_solved(board));
+  EXPECT_FALSE(put_guess(board, 'n')) << "a hint's letter stays on N";
+  EXPECT_TRUE(is_solved(board));
+
+  GuessBoard wrong = make_guess_board(f.puzzle, f.board.truth, letter_bit(o));
+  put_guess(wrong, 'x');  // for N: a sure letter guessed wrong
+  put_guess(wrong, 'n');  // for O
+  EXPECT_FALSE(is_solved(wrong));
 }
 
 TEST(GuessBoard, TabGoesToTheNextOrPreviousLetterWithoutAGuess) {

@@ -17,6 +17,8 @@ const std::string kPlain =
     "The library closes early on Fridays, so bring the books back before noon if you want to avoid the fine.";
 // Each plain letter A to Z enciphered as the letter at its place.
 constexpr char kKey[] = "QWERTYUIOPASDFGHJKLZXCVBNM";
+// B stands only in BETSY BAKER, which reads as well as METSY MAKER: the solver doubts B.
+const std::string kBetsy = "I saw Betsy Baker at the station; she said the train was late again.";
 // No English: the solver is sure of nothing.
 const std::string kNoise = "xqzv kwjp qqzx vvkj\n";
 
@@ -71,6 +73,29 @@ TEST_F(PlayPuzzle, ShownAsItStandsAHintAndSolvedByTheSolversLetters) {
   EXPECT_EQ(s.wait_exit(), 0) << s.screen();
   EXPECT_TRUE(appear_in_order(s.output(), {"\033[?1049l", "Solved in"}));
   ASSERT_NO_FATAL_FAILURE(expect_terminal_restored(s));
+}
+
+TEST_F(PlayPuzzle, ADoubtedLetterGetsNoHintASureOneDoesAndTheEndCountsTheDoubted) {
+  Cryptogram c = encipher(kBetsy);
+  dir.write("puzzle.txt", c.text);
+  PtySession s(TANGLEWORD_PATH, options());
+  ASSERT_TRUE(s.wait_for("?: hint", 24)) << s.screen();
+  s.type("\033[C\033[C\033[C\033[C");  // on B, the fifth letter
+  s.type("?");
+  ASSERT_TRUE(s.wait_for("Not sure of this letter: it may be ", 24)) << s.screen();
+  std::string said = s.row(24);
+  EXPECT_NE(said.find('B'), std::string::npos) << said;
+  EXPECT_NE(said.find('M'), std::string::npos) << said;
+  EXPECT_EQ(s.row(0).substr(0, 10), "_ ___ ____") << "nothing put in";
+  // I is sure: its hint, then the right letters; any for the doubted ones.
+  s.type("\033[H?");
+  ASSERT_TRUE(s.wait_until([&] { return s.row(0).substr(0, 4) == "I __"; })) << s.screen();
+  s.type(c.right_keys.substr(1));
+  EXPECT_TRUE(s.wait_for("with 1 hint.", 24)) << s.screen();
+  EXPECT_TRUE(s.wait_for(" left to your judgement.", 24)) << s.screen();
+  s.type("x");
+  EXPECT_EQ(s.wait_exit(), 0) << s.screen();
+  EXPECT_TRUE(appear_in_order(s.output(), {"\033[?1049l", "Solved in", "letters left to your judgement."}));
 }
 
 TEST_F(PlayPuzzle, APuzzleTheSolverIsUnsureOfEndsWhenEveryLetterHasAGuess) {

@@ -730,7 +730,7 @@ TEST_F(Kept, TheRecordOfSolvedGamesCountsThemAndKeepsTheBestTime) {
     EXPECT_EQ(s.wait_exit(), 0);
     EXPECT_TRUE(s.wait_for(end)) << s.screen();
   };
-  ASSERT_NO_FATAL_FAILURE(solve({}, "with 0 hints. 1 solved, best 0:0"));
+  ASSERT_NO_FATAL_FAILURE(solve({}, "with 0 hints; 1 solved, best 0:0"));
   EXPECT_TRUE(appear_in_order(read_file(record), {"tangleword record 1\nsolved 1\nbest "}));
   // The second game after a minute on the clock: the first's time stays the best.
   {
@@ -742,7 +742,7 @@ TEST_F(Kept, TheRecordOfSolvedGamesCountsThemAndKeepsTheBestTime) {
   ASSERT_EQ(files.size(), 1u);
   std::string text = read_file(files[0]);
   dir.write(fs::relative(files[0], dir.path()).string(), text.substr(0, text.find("clock ")) + "clock 65000\n");
-  ASSERT_NO_FATAL_FAILURE(solve({}, "with 0 hints. 2 solved, best 0:0"));
+  ASSERT_NO_FATAL_FAILURE(solve({}, "with 0 hints; 2 solved, best 0:0"));
   std::istringstream lines(read_file(record));
   std::string first, solved, best;
   std::getline(lines, first);
@@ -752,7 +752,7 @@ TEST_F(Kept, TheRecordOfSolvedGamesCountsThemAndKeepsTheBestTime) {
   ASSERT_EQ(best.rfind("best ", 0), 0u) << best;
   EXPECT_LT(std::stol(best.substr(5)), 10'000) << "the first game's few seconds, not the second's minute";
   EXPECT_EQ(fs::status(record).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
-  ASSERT_NO_FATAL_FAILURE(solve({"--no-clock"}, "tangleword: Solved with 0 hints. 3 solved."));
+  ASSERT_NO_FATAL_FAILURE(solve({"--no-clock"}, "tangleword: Solved with 0 hints; 3 solved."));
   EXPECT_NE(read_file(record).find("solved 3\n"), std::string::npos);
   dir.write(fs::relative(record, dir.path()).string(), "tangleword record 1\nsolved many\nbest none\n");
   ASSERT_NO_FATAL_FAILURE(solve({}, "it starts again from this game."));
@@ -827,7 +827,7 @@ TEST_F(Play, NoClockShowsNoTime) {
   EXPECT_TRUE(s.wait_for("Solved with 0 hints. Press any key to leave.", 24)) << s.screen();
   s.type("x");
   EXPECT_EQ(s.wait_exit(), 0);
-  EXPECT_TRUE(s.wait_for("tangleword: Solved with 0 hints.", 0)) << s.screen();
+  EXPECT_TRUE(s.wait_for("tangleword: Solved with 0 hints; 1 solved.", 0)) << s.screen();
 }
 
 TEST_F(Play, UndoTakesBackAndClearKeepsTheHints) {

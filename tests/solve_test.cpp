@@ -32,7 +32,7 @@ const std::string kLetter =
     "Come and visit us when the weather gets warmer.\r\n";
 // Ulbrecht and Vasquinn are in no word list; their letters are all in the other words.
 const std::string kNames =
-    "Captain Ulbrecht never trusted the weather reports, so every morning he asked old "
+    "Captain Ulbrecht never trusted the weather reports, so every morning he quietly asked old "
     "Vasquinn at the harbour whether the boats should stay in or go out to sea.";
 const std::string kLibrary =
     "The library closes early on Fridays, so bring the books back before noon if you want to "
@@ -101,10 +101,13 @@ TEST_P(SolveText, EveryLetterComesBackAndTheSolutionStandsOut) {
   RunResult r = run({"--solve", "puzzle.txt"});
   EXPECT_EQ(r.status, 0) << r.console;
   EXPECT_EQ(r.output, upper(*c.plain));
+  // No line of doubts: the margin right under the key.
   EXPECT_TRUE(appear_in_order(r.console, {"ABCDEFGHIJKLMNOPQRSTUVWXYZ\n" + key_line(*c.plain, c.key) + "\n",
                                           "tangleword: The margin is ", " (a solution stands out from 1.5).\n"}))
       << r.console;
+  EXPECT_TRUE(appear_in_order(r.console, {key_line(*c.plain, c.key) + "\ntangleword: The margin is "})) << r.console;
   EXPECT_EQ(r.console.find("No solution stands out."), std::string::npos);
+  EXPECT_EQ(r.console.find("Not sure of"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, SolveText,
@@ -205,6 +208,63 @@ TEST_F(Solve, OneLongWordOfRandomLettersHasNoSureSolution) {
   EXPECT_TRUE(appear_in_order(r.console, {"tangleword: The best solution does not read as English.\n",
                                           "tangleword: No solution stands out.\n"}))
       << r.console;
+}
+
+// The line under the key's two in what the solver said, or "" when the margin follows them.
+std::string doubt_line(const std::string& console) {
+  size_t at = console.find("ABCDEFGHIJKLMNOPQRSTUVWXYZ\n");
+  if (at == std::string::npos) return "(no key)";
+  at = console.find('\n', at + 27) + 1;
+  std::string line = console.substr(at, console.find('\n', at) - at);
+  return line.rfind("tangleword: ", 0) == 0 ? "" : line;
+}
+
+// B stands only in BETSY BAKER, and M nowhere: the name reads as well as METSY MAKER.
+TEST_F(Solve, ALetterThatMayReadAnotherWayIsMarkedAndNamed) {
+  const std::string text = "I saw Betsy Baker at the station; she said the train was late again.\n";
+  RunResult r = run({"--solve"}, encipher(text, kKey));
+  EXPECT_EQ(r.status, 1) << r.console;
+  std::string marks = doubt_line(r.console);
+  const size_t b = static_cast<size_t>(kKey[1] - 'A');  // B's cipher letter
+  ASSERT_GT(marks.size(), b) << r.console;
+  EXPECT_EQ(marks[b], '?') << r.console;
+  EXPECT_LE(marks.size(), 26u);
+  EXPECT_EQ(marks.find_first_not_of("? "), std::string::npos);
+  EXPECT_NE(marks.back(), ' ');
+  // The sentence names the name and the other way it reads, after the margin.
+  size_t sentence = r.console.find("tangleword: Not sure of ");
+  ASSERT_NE(sentence, std::string::npos) << r.console;
+  std::string line = r.console.substr(sentence, r.console.find('\n', sentence) - sentence);
+  EXPECT_TRUE(line.find("BETSY BAKER may read METSY MAKER") != std::string::npos ||
+              line.find("METSY MAKER may read BETSY BAKER") != std::string::npos)
+      << line;
+  EXPECT_TRUE(appear_in_order(
+      r.console, {"tangleword: The margin is ", "tangleword: Not sure of ", "tangleword: No solution stands out.\n"}));
+}
+
+// However far ahead its best reading is, such a text is never sure: each of
+// its letters is doubted, or (one word again and again) those of the word.
+TEST_F(Solve, OneLetterOrOneWordRepeatedOrRandomLettersAreNeverSure) {
+  std::string spaced, run_of, word, random;
+  for (int i = 0; i < 5000; ++i) spaced += "A ";
+  run_of.assign(5000, 'Q');
+  for (int i = 0; i < 2000; ++i) word += "XYZ ";
+  std::mt19937 generator(33);
+  for (int i = 0; i < 600; ++i) random += static_cast<char>(i % 6 == 5 ? ' ' : 'A' + generator() % 26);
+  const struct {
+    std::string text;
+    std::string marks;
+  } cases[] = {{spaced, "?"},
+               {run_of, std::string(16, ' ') + "?"},
+               {word, std::string(23, ' ') + "???"},
+               {random, std::string(26, '?')}};
+  for (const auto& c : cases) {
+    RunResult r = run({"--solve"}, c.text + "\n");
+    EXPECT_EQ(r.status, 1) << r.console;
+    EXPECT_EQ(doubt_line(r.console), c.marks) << r.console;
+    EXPECT_TRUE(appear_in_order(r.console, {"tangleword: Not sure of ", "tangleword: No solution stands out.\n"}))
+        << r.console;
+  }
 }
 
 TEST_F(Solve, ATextWithNoLettersIsRefusedWithAReason) {

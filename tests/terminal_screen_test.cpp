@@ -157,6 +157,10 @@ TEST(Terminal, TanglewordTellsItsSeedAtTheEnd) {
     s.type(kTangleword.typed_rest);
     EXPECT_EQ(s.wait_exit(), 0) << s.screen();
     EXPECT_EQ(note_on_screen(s, "Note: this puzzle's seed", 25), note) << s.screen();
+    // Under it, whether the puzzle reads one way: two words do not.
+    std::string verdict = note_on_screen(s, "Note: the puzzle ", 25);
+    EXPECT_EQ(verdict.rfind("Note: the puzzle may read another way: HELLO PUZZLE as ", 0), 0u) << verdict << '\n'
+                                                                                               << s.screen();
   }
   RunOptions again{{"-s", "1234", "-a", "key.txt", "in.txt", "again.txt"}, {}, dir.path(), {}};
   RunResult r = run_program(TANGLEWORD_PATH, again);
@@ -167,6 +171,7 @@ TEST(Terminal, TanglewordTellsItsSeedAtTheEnd) {
       run_program(TANGLEWORD_PATH, {{"in.txt", "piped.txt"}, scripted_keys(kTangleword), dir.path(), {}});
   EXPECT_EQ(scripted.status, 0) << scripted.console;
   EXPECT_EQ(scripted.console.find("seed is"), std::string::npos) << scripted.console;
+  EXPECT_EQ(scripted.console.find("The puzzle"), std::string::npos) << scripted.console;
 }
 
 TEST(Terminal, SmallTerminalClipsAndRunsOn) {

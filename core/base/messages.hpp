@@ -103,6 +103,23 @@ inline constexpr char kSolutionMargin[] = "The margin is %.2f (a solution stands
 inline constexpr char kNoSolutionStandsOut[] = "No solution stands out.";
 // Before it when the best solution, however far ahead, reads as no English.
 inline constexpr char kSolutionNotEnglish[] = "The best solution does not read as English.";
+// After the key when some letter is doubted: the letters, and how words of the text would read otherwise.
+inline constexpr char kNotSureOf[] = "Not sure of %s: %s.";
+inline constexpr char kMayRead[] = "%s may read %s";
+inline constexpr char kNotSureOfAny[] = "Not sure of any letter.";
+inline constexpr char kListAnd[] = " and ";
+inline constexpr char kListOr[] = " or ";
+// --check's verdict on the puzzle made, on standard error.
+inline constexpr char kReadsOneWay[] = "The puzzle reads one way from its text alone.";
+inline constexpr char kReadsOneWayGiven[] = "The puzzle reads one way once %s letters are given: --give=%s.";
+inline constexpr char kReadsOneWayOneGiven[] = "The puzzle reads one way once 1 letter is given: --give=1.";
+inline constexpr char kMayReadAnotherWay[] = "The puzzle may read another way: %s as %s.";
+inline constexpr char kMayReadAnotherWayBare[] = "The puzzle may read another way.";
+// The dialogue's, at a terminal, after the seed's note.
+inline constexpr char kVerdictNote[] = "Note: %s\n";
+// The last line of a sheet made with --give=auto.
+inline constexpr char kSheetGiven[] = "%s given.";
+inline constexpr char kSheetGivenMayReadOtherwise[] = "%s given; the puzzle may still read another way.";
 inline constexpr char kSeedOfPuzzle[] =
     "Note: this puzzle's seed is %s; tangleword -s %s -a KEYFILE INPUT makes it again "
     "with its answer key.\n";
@@ -121,9 +138,13 @@ inline constexpr char kTooLongForSheet[] = "for a sheet";
 inline constexpr char kSolvedIn[] = "Solved in %s with %s.";
 inline constexpr char kSolvedUntimed[] = "Solved with %s.";
 inline constexpr char kEveryLetterGuessed[] = "Every letter has a guess.";
+// After either on a cryptogram from elsewhere with letters the solver doubts.
+inline constexpr char kLeftToJudgement[] = "%s left to your judgement.";
 // The hint and check keys on a cryptogram from elsewhere whose answer the solver is not sure of.
 inline constexpr char kNoSureHint[] = "No sure hint or check: the solver is not sure of this puzzle.";
 inline constexpr char kHintStays[] = "A hint's letter stays where it was given.";
+// The hint key on a letter the solver doubts, with the plain letters it may be.
+inline constexpr char kNotSureOfLetter[] = "Not sure of this letter: it may be %s.";
 inline constexpr char kAnyKeyLeaves[] = "Press any key to leave.";
 inline constexpr char kLeftKept[] = "Left with %s of %s letters; the game is kept.";
 inline constexpr char kLeftNotKeptIn[] = "Left with %s of %s letters; the game could not be kept in %s.";

@@ -82,7 +82,7 @@ bool place_guess(GuessBoard& board, char plain) {
 
 }  // namespace
 
-GuessBoard make_guess_board(std::span<const std::string> puzzle, const LetterTable& answer, bool sure) {
+GuessBoard make_guess_board(std::span<const std::string> puzzle, const LetterTable& answer, LetterSet doubted) {
   GuessBoard board;
   board.counts = count_letters(puzzle);
   size_t letters = 0;
@@ -92,12 +92,12 @@ GuessBoard make_guess_board(std::span<const std::string> puzzle, const LetterTab
     for (char c : line)
       if (c >= 'A' && c <= 'Z') board.letters.push_back(c);
   board.truth = answer;
-  board.sure = sure;
+  board.doubted = doubted;
   return board;
 }
 
 GuessBoard make_guess_board(std::span<const std::string> puzzle, const LetterMap& letter_map) {
-  return make_guess_board(puzzle, plain_letters(letter_map), true);
+  return make_guess_board(puzzle, plain_letters(letter_map), 0);
 }
 
 char cursor_letter(const GuessBoard& board) { return board.letters.empty() ? '\0' : board.letters[board.play.cursor]; }
@@ -131,7 +131,7 @@ bool take_back_guess(GuessBoard& board) {
 
 void give_hint(GuessBoard& board) {
   char cipher = cursor_letter(board);
-  if (cipher == 0 || !board.sure) return;
+  if (cipher == 0 || !is_sure_of(board, cipher)) return;
   char right = board.truth[index_of(cipher)];
   if (place_guess(board, right)) {
     ++board.play.hints;
@@ -162,11 +162,11 @@ bool undo_change(GuessBoard& board) {
 }
 
 bool check_guesses(GuessBoard& board) {
-  if (!board.sure) return false;
+  if (!any_sure(board)) return false;
   LetterSet wrong = 0;
   bool any = false;
   for (size_t i = 0; i < 26; ++i) {
-    if (board.play.guesses[i] == 0) continue;
+    if (board.play.guesses[i] == 0 || (board.doubted & (LetterSet{1} << i))) continue;
     any = true;
     if (board.play.guesses[i] != board.truth[i]) wrong |= LetterSet{1} << i;
   }
@@ -178,8 +178,20 @@ bool check_guesses(GuessBoard& board) {
 bool is_solved(const GuessBoard& board) {
   return std::all_of(board.letters.begin(), board.letters.end(), [&](char cipher) {
     char guess = board.play.guesses[index_of(cipher)];
-    return board.sure ? guess == board.truth[index_of(cipher)] : guess != 0;
+    return is_sure_of(board, cipher) ? guess == board.truth[index_of(cipher)] : guess != 0;
   });
+}
+
+bool any_sure(const GuessBoard& board) {
+  for (size_t i = 0; i < 26; ++i)
+    if (board.counts[i] > 0 && !(board.doubted & (LetterSet{1} << i))) return true;
+  return false;
+}
+
+int doubted_letters(const GuessBoard& board) {
+  int n = 0;
+  for (size_t i = 0; i < 26; ++i) n += board.counts[i] > 0 && (board.doubted & (LetterSet{1} << i));
+  return n;
 }
 
 int guessed_letters(const GuessBoard& board) {

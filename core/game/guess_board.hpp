@@ -44,7 +44,7 @@ constexpr size_t kMostSteps = 1000;
 struct GuessBoard {
   std::vector<char> letters;     // the cipher letter of each occurrence, in reading order
   LetterTable truth{};           // for each cipher letter, the plain letter it stands for
-  bool sure = true;              // truth is the answer for certain: hints and checks may tell it
+  LetterSet doubted = 0;         // letters whose truth may read otherwise: no hint or check tells them
   LetterCounts counts{};         // how often each cipher letter stands, for the strip
   BoardPlay play;                // the guesses, marks, cursor and counts now
   std::vector<BoardPlay> steps;  // the play before each change, the latest last
@@ -52,10 +52,10 @@ struct GuessBoard {
 
 // puzzle: the letter map's output lines, no line ends. The cursor on the first letter.
 GuessBoard make_guess_board(std::span<const std::string> puzzle, const LetterMap& letter_map);
-// The same for a puzzle whose answer is given as a table, sure or not: a
-// board that is not sure gives no hints and no checks, and ends when every
-// letter has a guess.
-GuessBoard make_guess_board(std::span<const std::string> puzzle, const LetterTable& answer, bool sure);
+// The same for a puzzle whose answer is given as a table, some letters of it
+// doubted: a doubted letter gets no hint and no check, and any guess for it
+// will do at the end.
+GuessBoard make_guess_board(std::span<const std::string> puzzle, const LetterTable& answer, LetterSet doubted);
 
 // The cipher letter under the cursor, or 0 when the puzzle holds none.
 char cursor_letter(const GuessBoard& board);
@@ -63,6 +63,12 @@ char cursor_letter(const GuessBoard& board);
 char guessed_for(const GuessBoard& board, char plain);
 // The letter set's bit for the cipher letter.
 inline LetterSet letter_bit(char cipher) { return LetterSet{1} << (cipher - 'A'); }
+// Whether hints and checks may tell the cipher letter's truth.
+inline bool is_sure_of(const GuessBoard& board, char cipher) { return !(board.doubted & letter_bit(cipher)); }
+// Whether they may tell any letter's: some letter of the puzzle is not doubted.
+bool any_sure(const GuessBoard& board);
+// The puzzle's letters left to the person's judgement.
+int doubted_letters(const GuessBoard& board);
 
 // A letter typed (either case; anything else is ignored): the guess for the
 // cipher letter under the cursor, wherever it stands. A letter guessed for
@@ -76,8 +82,8 @@ bool put_guess(GuessBoard& board, char letter);
 // stays. False, nothing changed, on a hint's letter.
 bool take_back_guess(GuessBoard& board);
 // The right letter put in as put_guess would; counted unless it was there
-// already (a second hint on a letter counts no more). Nothing on a board
-// that is not sure.
+// already (a second hint on a letter counts no more). Nothing on a doubted
+// letter.
 void give_hint(GuessBoard& board);
 // Every guess taken back but those a hint put in.
 void clear_guesses(GuessBoard& board);
@@ -85,11 +91,11 @@ void clear_guesses(GuessBoard& board);
 // a clearing), the cursor where it stood; false when there is none. A
 // hint's count stays: its letter was seen.
 bool undo_change(GuessBoard& board);
-// Marks the guesses that are wrong and counts the check when some guess
-// stands; false on a board that is not sure, where none can be told.
+// Marks the guesses of letters not doubted that are wrong, and counts the
+// check when some such guess stands; false when every letter is doubted.
 bool check_guesses(GuessBoard& board);
-// The end of the game: every cipher letter holds its right letter (so too a
-// puzzle without letters); on a board that is not sure, every one has a guess.
+// The end of the game: every cipher letter has a guess, and each one not
+// doubted its right letter (so too a puzzle without letters).
 bool is_solved(const GuessBoard& board);
 // How many different cipher letters have a guess, and how many there are.
 int guessed_letters(const GuessBoard& board);

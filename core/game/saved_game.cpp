@@ -162,8 +162,9 @@ bool restore_board(GuessBoard& board, const SavedGame& game) {
     bool guessed = game.play.guesses[i] != 0;
     if (guessed && board.counts[i] == 0) return false;  // a letter the puzzle lacks
     bool right = game.play.guesses[i] == board.truth[i];
-    if ((game.play.hinted & bit) && !(board.sure && right)) return false;
-    if ((game.play.marked_wrong & bit) && !(board.sure && !right)) return false;
+    bool sure = !(board.doubted & bit);
+    if ((game.play.hinted & bit) && !(sure && right)) return false;
+    if ((game.play.marked_wrong & bit) && !(sure && !right)) return false;
   }
   board.play = game.play;
   board.steps.clear();

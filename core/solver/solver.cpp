@@ -19,6 +19,27 @@ constexpr uint64_t kKickWork = 2000000;  // words scored, after which a long tex
 constexpr int16_t kKickSeed = 2026;      // the kicks' draws: the same text always gets the same answer
 constexpr double kEnglishSpreads = 3;    // word spreads a short English text may fall short by
 
+// The doubts of key, each different word and pair of the text counted once:
+// a word repeated tells no more of the key than it told the first time (a
+// text of one word again and again reads no surer than the word alone).
+LetterDoubts doubts_at(std::string_view text, const CipherWords& text_words, const Key& key, uint32_t given,
+                       const std::vector<Key>& rivals, bool reads_as_english) {
+  CipherWords once;
+  once.present = text_words.present;
+  for (const CipherWord& w : text_words.words) {
+    once.words.emplace_back();
+    CipherWord& o = once.words.back();
+    o.letters = w.letters;
+    o.ending = w.ending;
+    o.mask = w.mask;
+    o.count = 1;
+  }
+  for (WordPair p : text_words.pairs) once.pairs.push_back({p.first, p.second, 1});
+  KeyClimb climb(english_model(), once);
+  return judge_doubts({text, key, [&](const Key& k) { return climb.start_at(k); }, rivals, &once.words, once.present,
+                       reads_as_english, given});
+}
+
 // A letter, 0 to 25, from the program's generator (its rare value below 1 taken as 1).
 size_t any_letter(RandomGenerator& rng) { return static_cast<size_t>(std::max<int>(rng.random_between(26), 1) - 1); }
 
@@ -97,5 +118,13 @@ Solution solve_cryptogram(std::string_view text) {
   for (int c = 0; c < 26; ++c)
     if (present & (1u << c))
       solution.plain[static_cast<size_t>(c)] = static_cast<char>('A' + best.key[static_cast<size_t>(c)]);
+  std::vector<Key> rivals;
+  for (const Found& f : found) rivals.push_back(f.key);
+  solution.doubts = doubts_at(text, text_words, best.key, 0, rivals, solution.verdict.reads_as_english);
   return solution;
+}
+
+LetterDoubts judge_key(std::string_view text, const Key& key, uint32_t given, const std::vector<Key>& rivals,
+                       bool reads_as_english) {
+  return doubts_at(text, cipher_words(text), key, given, rivals, reads_as_english);
 }

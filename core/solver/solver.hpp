@@ -5,8 +5,10 @@
 #include <array>
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "core/base/verdict.hpp"
+#include "core/solver/doubts.hpp"
 
 struct Solution {
   std::array<char, 26> plain{};  // each cipher letter's plain capital; '.' where it does not occur
@@ -18,9 +20,17 @@ struct Solution {
   // there); the least over the different decodings met. English or random
   // letters as the words it scores read.
   Verdict verdict;
-  size_t letters = 0;  // letters in the text
+  size_t letters = 0;   // letters in the text
+  LetterDoubts doubts;  // the letters whose reading is not sure
 };
 
 // The most likely key for text, any letter-for-letter substitution of
 // English: a letter may stand for itself, a small letter is its capital.
 Solution solve_cryptogram(std::string_view text);
+// Sure, and right but by rare chance: it stands out and no letter is doubted.
+inline bool is_sure(const Solution& solution) { return solution.verdict.stands_out() && solution.doubts.doubted == 0; }
+
+// The doubts of any full key of text as the solver judges its own solution's,
+// with the given letters known and rivals besides the swaps.
+LetterDoubts judge_key(std::string_view text, const Key& key, uint32_t given, const std::vector<Key>& rivals,
+                       bool reads_as_english);
