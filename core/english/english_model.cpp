@@ -70,7 +70,8 @@ void read_means(EnglishModel& model) {
     const double p = std::exp(static_cast<double>(w.log_p));
     scores += p * w.log_p;
     letters += p * static_cast<double>(w.letters.size());
-    for (char c : w.letters) letter_share[static_cast<size_t>(c - 'A' + 1)] += p;
+    for (char c : w.letters)
+      if (c != '\'') letter_share[static_cast<size_t>(c - 'A' + 1)] += p;
   }
   model.english_letter_mean = scores / letters;
   double random = 0;
@@ -97,8 +98,10 @@ EnglishModel read_model() {
     while (*p && *p != '\n') {
       size_t shared = static_cast<size_t>(*p++ - '0');
       std::string word = before.substr(0, shared);
-      bool name = *p >= 'A' && *p <= 'Z';
-      while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) word += static_cast<char>(*p++ & ~0x20);
+      const char* first = *p == '\'' ? p + 1 : p;  // its first letter
+      bool name = *first >= 'A' && *first <= 'Z';
+      for (; (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || *p == '\''; ++p)
+        word += *p == '\'' ? '\'' : static_cast<char>(*p & ~0x20);
       model.index_of.emplace(word, static_cast<int>(model.words.size()));
       model.words.push_back({word, log_p + (name ? static_cast<float>(std::log(kNameShare)) : 0.0f)});
       before = std::move(word);
@@ -110,6 +113,7 @@ EnglishModel read_model() {
   for (size_t i = 0; i < kTrigramCount; ++i)
     model.trigram[i] = -static_cast<float>(static_cast<double>(bits.next()) / 10.0 * std::log(2.0));
   model.spread = kWordSpread;
+  model.possessive_log_p = std::log(kPossessiveShare);
   read_pairs(model);
   read_means(model);
   return model;
@@ -121,6 +125,7 @@ float EnglishModel::letters_log_p(std::string_view word) const {
   size_t a = 0, b = 0;  // the two symbols before: the word's frame at first
   float sum = 0;
   for (char c : word) {
+    if (c == '\'') continue;
     size_t next = static_cast<size_t>(c - 'A' + 1);
     sum += trigram[(a * kTrigramSymbols + b) * kTrigramSymbols + next];
     a = b;

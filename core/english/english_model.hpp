@@ -5,32 +5,46 @@
 // read once from the built-in tables.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 struct EnglishWord {
-  std::string letters;  // capitals
+  std::string letters;  // capitals, and an apostrophe where it has one
   float log_p = 0;      // natural log of its share of the source's words; less for a name
 };
 
+// Looks a string up by its view, with no string made.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 struct EnglishModel {
-  std::vector<EnglishWord> words;                 // most frequent first
-  std::unordered_map<std::string, int> index_of;  // a listed word's place in words
-  std::vector<float> trigram;                     // as kTrigramBits, in nats (negative)
-  double spread = 0;                              // one running word's log-probability spread
-  std::vector<float> pair_count;                  // by word: its count in the pairs' corpus
-  std::vector<bool> frequent;                     // by word: among the kPairFrequent there
-  std::unordered_map<uint64_t, float> pairs;      // first << 32 | second: the times the pair stands
-  double pair_total = 0;                          // the words of the pairs' corpus
+  std::vector<EnglishWord> words;                                            // most frequent first
+  std::unordered_map<std::string, int, TextHash, std::equal_to<>> index_of;  // a listed word's place in words
+  std::vector<float> trigram;                                                // as kTrigramBits, in nats (negative)
+  double spread = 0;                          // one running word's log-probability spread
+  double possessive_log_p = 0;                // log of the share of words with 'S
+  std::vector<float> pair_count;              // by word: its count in the pairs' corpus
+  std::vector<bool> frequent;                 // by word: among the kPairFrequent there
+  std::unordered_map<uint64_t, float> pairs;  // first << 32 | second: the times the pair stands
+  double pair_total = 0;                      // the words of the pairs' corpus
   // What a letter of running English scores on average, as listed words;
   // and what one scores among letters drawn one by one as often as English
   // has each, under the trigrams: the nearest nonsense comes to it.
   double english_letter_mean = 0;
   double random_letter_mean = 0;
 
-  // log P of a word (capitals) as a string of letters, its end included.
+  // The listed word's place in words, or -1.
+  int listed(std::string_view word) const {
+    auto it = index_of.find(word);
+    return it == index_of.end() ? -1 : it->second;
+  }
+  // log P of a word (capitals) as a string of letters, its end included;
+  // an apostrophe is passed over.
   float letters_log_p(std::string_view word) const;
   // How much likelier the listed words a then b stand side by side than
   // each alone would have it (log); 0 where the pairs tell nothing.

@@ -1,16 +1,12 @@
 #pragma once
 // One word's log-likelihood as English: the list's word, or any string of
 // letters under the trigrams, mixed as a text's words are (most listed, a
-// few not: names, rare words); and the contraction endings.
+// few not: names, rare words). A word with an apostrophe is the list's
+// whole (I'VE, O'CLOCK), or a listed word's possessive ('S).
 #include <string>
 #include <string_view>
 
 #include "core/english/english_model.hpp"
-
-// The contraction endings, which the word list counts as words of their own
-// ("don't" as "don" and "t"): only they follow an apostrophe within a word,
-// and none stands alone.
-bool is_ending(std::string_view word);
 
 // The log-probability of a word the list lacks, guessed before its letters
 // are known: a word of `letters` letters.
@@ -21,6 +17,5 @@ struct Scored {
   int listed;    // the listed word it is, or -1
 };
 
-// A word (capitals) where it stands: right after an apostrophe within a word
-// (ending) or not.
-Scored word_score(const EnglishModel& model, const std::string& word, bool ending);
+// A word (capitals, apostrophes as they stand).
+Scored word_score(const EnglishModel& model, std::string_view word);

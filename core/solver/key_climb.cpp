@@ -102,8 +102,9 @@ double KeyClimb::climb() {
 Scored KeyClimb::decoded(size_t i) const {
   const CipherWord& w = words_[i];
   std::string plain = w.letters;
-  for (char& c : plain) c = static_cast<char>('A' + key_[static_cast<size_t>(c - 'A')]);
-  return word_score(model_, plain, w.ending);
+  for (char& c : plain)
+    if (c != '\'') c = static_cast<char>('A' + key_[static_cast<size_t>(c - 'A')]);
+  return word_score(model_, plain);
 }
 
 double KeyClimb::pair(size_t p, const Scored& a, const Scored& b) const {
@@ -115,7 +116,8 @@ Key complete_key(Key key, const std::vector<CipherWord>& words) {
   static constexpr char kByFrequency[] = "ETAOINSHRDLCUMWFGYPBVKJXQZ";
   double often[26] = {};
   for (const CipherWord& w : words)
-    for (char c : w.letters) often[c - 'A'] += w.count;
+    for (char c : w.letters)
+      if (c != '\'') often[c - 'A'] += w.count;
   uint32_t used = 0;
   for (int8_t p : key)
     if (p >= 0) used |= 1u << p;
