@@ -10,6 +10,7 @@
 
 namespace {
 
+constexpr double kEnglishSpreads = 3;   // word spreads a short English text may fall short by
 constexpr double kPairSmoothing = 0.5;  // added to a pair's count and to its count expected apart
 // A name's share of prose against its share of film subtitles, where people
 // are called by name far more often.
@@ -132,6 +133,11 @@ float EnglishModel::letters_log_p(std::string_view word) const {
     b = next;
   }
   return sum + trigram[(a * kTrigramSymbols + b) * kTrigramSymbols];
+}
+
+bool EnglishModel::reads_as_english(double score, double text_words, double letters) const {
+  const double chance = kEnglishSpreads * spread * std::sqrt(text_words) / letters;
+  return score / letters >= (english_letter_mean + random_letter_mean) / 2 - chance;
 }
 
 float EnglishModel::pair_log_ratio(int a, int b) const {

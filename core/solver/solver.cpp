@@ -10,6 +10,7 @@
 #include "core/english/english_model.hpp"
 #include "core/solver/cipher_words.hpp"
 #include "core/solver/key_climb.hpp"
+#include "core/solver/letter_solve.hpp"
 #include "core/solver/word_search.hpp"
 
 namespace {
@@ -17,7 +18,6 @@ namespace {
 constexpr int kKicks = 60;               // perturbations the climb tries from its best key
 constexpr uint64_t kKickWork = 2000000;  // words scored, after which a long text is kicked no more
 constexpr int16_t kKickSeed = 2026;      // the kicks' draws: the same text always gets the same answer
-constexpr double kEnglishSpreads = 3;    // word spreads a short English text may fall short by
 
 // A letter, 0 to 25, from the program's generator (its rare value below 1 taken as 1).
 size_t any_letter(RandomGenerator& rng) { return static_cast<size_t>(std::max<int>(rng.random_between(26), 1) - 1); }
@@ -25,6 +25,7 @@ size_t any_letter(RandomGenerator& rng) { return static_cast<size_t>(std::max<in
 }  // namespace
 
 Solution solve_cryptogram(std::string_view text) {
+  if (without_word_breaks(text)) return solve_letters(text);
   Solution solution;
   solution.plain.fill('.');
   const EnglishModel& model = english_model();
@@ -79,18 +80,14 @@ Solution solve_cryptogram(std::string_view text) {
         against(score, climb.touched_words());
       }
 
-  // However far ahead, it must read as English: nearer, letter for letter,
-  // what English scores than what the nearest nonsense does, but for the
-  // chance of a few words. A long run of random letters, one word or a few,
-  // puts a key ahead by many word spreads.
+  // However far ahead, it must read as English: a long run of random
+  // letters, one word or a few, puts a key ahead by many word spreads.
   double scored_words = 0, scored_letters = 0;
   for (const CipherWord& w : words) {
     scored_words += w.count;
     scored_letters += w.count * static_cast<double>(w.letters.size());
   }
-  const double chance = kEnglishSpreads * model.spread * std::sqrt(scored_words) / scored_letters;
-  solution.reads_as_english =
-      best.score / scored_letters >= (model.english_letter_mean + model.random_letter_mean) / 2 - chance;
+  solution.reads_as_english = model.reads_as_english(best.score, scored_words, scored_letters);
 
   solution.score = best.score;
   solution.margin = std::isfinite(margin) ? std::max(0.0, margin) : 0;

@@ -1,0 +1,182 @@
+#include "core/solver/letter_solve.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/base/random.hpp"
+#include "core/english/english_model.hpp"
+#include "core/english/letter_model.hpp"
+#include "core/solver/cipher_text.hpp"
+#include "core/solver/letter_climb.hpp"
+#include "core/solver/word_split.hpp"
+
+namespace {
+
+constexpr size_t kClimbedLetters = 1000;   // the text's first letters the climb scores; enough to solve it
+constexpr size_t kJudgedLetters = 300;     // the first letters read back into words to judge a key
+constexpr uint64_t kClimbWork = 30000000;  // quadgrams scored in all climbs
+constexpr int kRestarts = 40;              // climbs from a random key, before kicks from the best
+constexpr size_t kKept = 8;                // the best keys judged as words
+constexpr int kPolishPasses = 4;           // passes of swaps judged as words, at most
+constexpr int16_t kSeed = 2026;            // the draws: the same text always gets the same answer
+constexpr size_t kGroupsLeast = 4;         // groups of one size that make a text of groups
+constexpr size_t kGroupLeast = 3;          // letters in such a group, at least
+constexpr double kLongestRun = 12;         // letters of a run, on average, that words come to at most
+
+size_t draw(RandomGenerator& rng, int n) { return static_cast<size_t>(std::max<int>(rng.random_between(n), 1) - 1); }
+
+struct Found {
+  double score;  // the quadgrams' or the words' score
+  Key key;
+};
+
+// The plain letters of the first `most` cipher letters under key.
+std::string plain_of(const std::vector<uint8_t>& letters, const Key& key, size_t most) {
+  std::string plain;
+  for (size_t i = 0; i < std::min(most, letters.size()); ++i) plain += static_cast<char>('A' + key[letters[i]]);
+  return plain;
+}
+
+// The more frequent cipher letter the more frequent English letter.
+Key frequency_key(const std::vector<uint8_t>& letters) {
+  static constexpr char kByFrequency[] = "ETAOINSHRDLCUMWFGYPBVKJXQZ";
+  double often[26] = {};
+  for (uint8_t c : letters) often[c] += 1;
+  int order[26];
+  for (int c = 0; c < 26; ++c) order[c] = c;
+  std::stable_sort(order, order + 26, [&](int a, int b) { return often[a] > often[b]; });
+  Key key;
+  for (int i = 0; i < 26; ++i) key[static_cast<size_t>(order[i])] = static_cast<int8_t>(kByFrequency[i] - 'A');
+  return key;
+}
+
+}  // namespace
+
+bool without_word_breaks(std::string_view text) {
+  std::vector<size_t> runs;
+  for (size_t i = 0; i < text.size();) {
+    if (cipher_letter(text[i]) < 0) {
+      ++i;
+      continue;
+    }
+    size_t start = i;
+    while (i < text.size() && cipher_letter(text[i]) >= 0) ++i;
+    runs.push_back(i - start);
+  }
+  if (runs.empty()) return false;
+  size_t letters = 0;
+  for (size_t r : runs) letters += r;
+  if (static_cast<double>(letters) / static_cast<double>(runs.size()) > kLongestRun) return true;
+  const size_t size = runs.front();
+  return runs.size() >= kGroupsLeast && size >= kGroupLeast && runs.back() <= size &&
+         std::all_of(runs.begin(), runs.end() - 1, [&](size_t r) { return r == size; });
+}
+
+Solution solve_letters(std::string_view text) {
+  Solution solution;
+  solution.plain.fill('.');
+  std::vector<uint8_t> letters;
+  uint32_t present = 0;
+  for (char c : text)
+    if (int letter = cipher_letter(c); letter >= 0) {
+      if (letters.size() < kClimbedLetters) letters.push_back(static_cast<uint8_t>(letter));
+      present |= 1u << letter;
+      ++solution.letters;
+    }
+  if (letters.empty()) return solution;
+  LetterClimb climb(letter_model(), letters);
+
+  // Climbs from random keys, then from the best one kicked by a few random
+  // swaps; the best distinct keys kept.
+  RandomGenerator rng;
+  rng.seed_random(kSeed);
+  std::vector<Found> kept;
+  auto keep = [&](double score, const Key& key) {
+    std::string plain = plain_of(letters, key, kClimbedLetters);
+    for (const Found& f : kept)
+      if (plain_of(letters, f.key, kClimbedLetters) == plain) return;
+    kept.push_back({score, key});
+    std::sort(kept.begin(), kept.end(), [](const Found& a, const Found& b) { return a.score > b.score; });
+    if (kept.size() > kKept) kept.pop_back();
+  };
+  climb.start_at(frequency_key(letters));
+  keep(climb.climb(kClimbWork), climb.key());
+  for (int round = 0; climb.work() < kClimbWork; ++round) {
+    Key key = kept.front().key;
+    if (round < kRestarts) {
+      for (int i = 25; i > 0; --i) std::swap(key[static_cast<size_t>(i)], key[draw(rng, i + 1)]);
+    } else {
+      int swaps = 1 + std::max<int>(rng.random_between(3), 1);  // two to four
+      for (int s = 0; s < swaps; ++s) std::swap(key[draw(rng, 26)], key[draw(rng, 26)]);
+    }
+    climb.start_at(key);
+    keep(climb.climb(kClimbWork), climb.key());
+  }
+
+  // Judged as words: the best split of each kept key's letters.
+  const EnglishModel& model = english_model();
+  auto judged = [&](const Key& key) { return split_words(model, plain_of(letters, key, kJudgedLetters)); };
+  Found best{-std::numeric_limits<double>::infinity(), {}};
+  WordSplit best_split;
+  for (const Found& f : kept)
+    if (WordSplit split = judged(f.key); split.score > best.score) {
+      best = {split.score, f.key};
+      best_split = split;
+    }
+
+  // Then by words: every swap that raises the split's score, until none
+  // does. Against the other kept keys and every key a swap away from the
+  // last: the least margin, the words counted those of the best split that
+  // the two decode differently.
+  const size_t judged_letters = std::min(kJudgedLetters, letters.size());
+  auto changed_words = [&](const Key& key) {
+    double changed = 0;
+    size_t from = 0;
+    for (uint32_t end : best_split.ends) {
+      for (size_t i = from; i < end; ++i)
+        if (key[letters[i]] != best.key[letters[i]]) {
+          changed += 1;
+          break;
+        }
+      from = end;
+    }
+    return changed;
+  };
+  std::vector<Found> near;
+  for (int pass = 0; pass < kPolishPasses; ++pass) {
+    near.clear();
+    bool better = false;
+    for (int a = 0; a < 26; ++a)
+      for (int b = a + 1; b < 26; ++b)
+        if (climb.present(a) || climb.present(b)) {
+          Key key = best.key;
+          std::swap(key[static_cast<size_t>(a)], key[static_cast<size_t>(b)]);
+          WordSplit split = judged(key);
+          if (split.score > best.score + 1e-9) {
+            best = {split.score, key};
+            best_split = std::move(split);
+            better = true;
+          } else {
+            near.push_back({split.score, key});
+          }
+        }
+    if (!better) break;
+  }
+  for (const Found& f : kept) near.push_back({judged(f.key).score, f.key});
+  double margin = std::numeric_limits<double>::infinity();
+  for (const Found& f : near)
+    if (double changed = changed_words(f.key); changed > 0)
+      margin = std::min(margin, (best.score - f.score) / (model.spread * std::sqrt(changed)));
+
+  solution.score = best.score;
+  solution.margin = std::isfinite(margin) ? std::max(0.0, margin) : 0;
+  solution.reads_as_english = model.reads_as_english(best.score, static_cast<double>(best_split.ends.size()),
+                                                     static_cast<double>(judged_letters));
+  for (int c = 0; c < 26; ++c)
+    if (present & (1u << c))
+      solution.plain[static_cast<size_t>(c)] = static_cast<char>('A' + best.key[static_cast<size_t>(c)]);
+  return solution;
+}
