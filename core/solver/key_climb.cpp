@@ -54,8 +54,9 @@ double KeyClimb::swapped(int a, int b) {
       }
   swap_letters(a, b);
   double change = 0;
-  work_ += touched_.size() + touched_pairs_.size();
+  work_ += touched_pairs_.size();
   for (size_t i : touched_) {
+    work_ += words_[i].letters.size();
     tried_[i] = decoded(i);
     change += words_[i].count * (tried_[i].score - now_[i].score);
   }
@@ -84,8 +85,8 @@ double KeyClimb::touched_words() const {
   return sum;
 }
 
-double KeyClimb::climb() {
-  for (bool better = true; better;) {
+double KeyClimb::climb(uint64_t limit) {
+  for (bool better = true; better && work_ < limit;) {
     better = false;
     for (int a = 0; a < 26; ++a)
       for (int b = a + 1; b < 26; ++b) {

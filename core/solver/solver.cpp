@@ -15,9 +15,12 @@
 
 namespace {
 
-constexpr int kKicks = 60;               // perturbations the climb tries from its best key
-constexpr uint64_t kKickWork = 2000000;  // words scored, after which a long text is kicked no more
-constexpr int16_t kKickSeed = 2026;      // the kicks' draws: the same text always gets the same answer
+constexpr int kKicks = 60;  // perturbations the climb tries from its best key
+// Letters scored, after which a long text is kicked no more, and after
+// which no climb goes on: the work grows no faster than the text.
+constexpr uint64_t kKickWork = 12000000;
+constexpr uint64_t kClimbWork = 40000000;
+constexpr int16_t kKickSeed = 2026;  // the kicks' draws: the same text always gets the same answer
 
 // A letter, 0 to 25, from the program's generator (its rare value below 1 taken as 1).
 size_t any_letter(RandomGenerator& rng) { return static_cast<size_t>(std::max<int>(rng.random_between(26), 1) - 1); }
@@ -47,7 +50,7 @@ Solution solve_cryptogram(std::string_view text) {
   for (const Leaf& leaf : leaves) {
     Key key = complete_key(leaf.key, words);
     climb.start_at(key);
-    found.push_back({climb.climb(), climb.key()});
+    found.push_back({climb.climb(kClimbWork), climb.key()});
   }
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.score > b.score; });
 
@@ -60,7 +63,7 @@ Solution solve_cryptogram(std::string_view text) {
     int swaps = 1 + std::max<int>(rng.random_between(3), 1);  // two to four
     for (int s = 0; s < swaps; ++s) std::swap(key[any_letter(rng)], key[any_letter(rng)]);
     climb.start_at(key);
-    double score = climb.climb();
+    double score = climb.climb(kClimbWork);
     found.push_back({score, climb.key()});
     if (score > best.score + 1e-9) best = {score, climb.key()};
   }
