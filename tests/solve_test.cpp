@@ -31,6 +31,15 @@ const std::string kLibrary =
     "The library closes early on Fridays, so bring the books back before noon if you want to "
     "avoid the fine.";
 const std::string kShort = "We will be home before dark, so keep the lamp lit for us.";
+// V stands only in the name, a word of the list.
+const std::string kName = "Our history teacher spent a whole week on Gorbachev and the end of the cold war.";
+// V only in I'VE and WE'VE: the contractions looked up whole.
+const std::string kContractions =
+    "I've told you twice: we'll meet at the station at ten o'clock, and don't be late, or you'll miss the train.";
+const std::string kSwallows =
+    "Every spring the swallows come back to the old barn behind our house and build their nests under the same "
+    "beam as the year before. My father leaves the top window open for them all summer, and in the autumn he "
+    "sweeps the floor and waits for them to return.";
 
 // Each plain letter A to Z enciphered as the letter at its place.
 constexpr char kKey[] = "QWERTYUIOPASDFGHJKLZXCVBNM";
@@ -100,14 +109,42 @@ TEST_P(SolveText, EveryLetterComesBackAndTheSolutionStandsOut) {
   EXPECT_EQ(r.console.find("No solution stands out."), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, SolveText,
-                         ::testing::Values(Case{"Library", &kLibrary, kKey, false},
-                                           Case{"LetterWithCrLf", &kLetter, kKey, false},
-                                           Case{"NamesTheListLacks", &kNames, kKey, false},
-                                           Case{"SmallLetters", &kLibrary, kKey, true},
-                                           Case{"HalfTheLettersStandForThemselves", &kNames, kHalfFixed, false},
-                                           Case{"PlainEnglish", &kLetter, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", false}),
-                         [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SolveText,
+    ::testing::Values(Case{"Library", &kLibrary, kKey, false}, Case{"LetterWithCrLf", &kLetter, kKey, false},
+                      Case{"NamesTheListLacks", &kNames, kKey, false}, Case{"SmallLetters", &kLibrary, kKey, true},
+                      Case{"HalfTheLettersStandForThemselves", &kNames, kHalfFixed, false},
+                      Case{"PlainEnglish", &kLetter, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", false},
+                      Case{"AName", &kName, kKey, false}, Case{"Contractions", &kContractions, kKey, false}),
+    [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+// The passage's letters alone, capitals, a blank after every `group` of
+// them (none for 0) and a line end after every `line` groups.
+std::string letters_in_groups(const std::string& text, size_t group, size_t line) {
+  std::string out;
+  size_t n = 0;
+  for (char c : upper(text)) {
+    if (c < 'A' || c > 'Z') continue;
+    if (group > 0 && n > 0 && n % group == 0) out += n % (group * line) == 0 ? '\n' : ' ';
+    out += c;
+    ++n;
+  }
+  return out + "\n";
+}
+
+TEST_F(Solve, GroupsOfFiveAndOneRunAreSolvedAsLettersTheirLayoutKept) {
+  struct Layout {
+    size_t group, line;
+  };
+  for (Layout layout : {Layout{5, 8}, Layout{5, 1000}, Layout{0, 0}}) {
+    std::string plain = letters_in_groups(kSwallows, layout.group, layout.line);
+    RunResult r = run({"--solve"}, encipher(plain, kKey));
+    EXPECT_EQ(r.output, plain);
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_TRUE(appear_in_order(r.console, {"ABCDEFGHIJKLMNOPQRSTUVWXYZ\n" + key_line(plain, kKey) + "\n"}))
+        << r.console;
+  }
+}
 
 TEST_F(Solve, APuzzleTanglewordMadeIsReadBack) {
   dir.write("quote.txt", kKettle + "\n" + kShort + "\n");
