@@ -109,6 +109,15 @@ EnglishModel read_model() {
     }
     if (*p == '\n') ++p;
   }
+  model.prefixes.assign((size_t{1} << EnglishModel::kPrefixBits) / 64, 0);
+  for (const EnglishWord& w : model.words) {
+    uint64_t hash = EnglishModel::kHashStart;
+    for (char c : w.letters) {
+      hash = EnglishModel::extend_hash(hash, c);
+      const uint64_t bit = hash >> (64 - EnglishModel::kPrefixBits);
+      model.prefixes[bit / 64] |= uint64_t{1} << (bit % 64);
+    }
+  }
   model.trigram.resize(kTrigramCount);
   NumberStream bits(kTrigramBits);
   for (size_t i = 0; i < kTrigramCount; ++i)

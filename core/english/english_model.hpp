@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/english/english_tables.hpp"
+
 struct EnglishWord {
   std::string letters;  // capitals, and an apostrophe where it has one
   float log_p = 0;      // natural log of its share of the source's words; less for a name
@@ -42,6 +44,20 @@ struct EnglishModel {
   int listed(std::string_view word) const {
     auto it = index_of.find(word);
     return it == index_of.end() ? -1 : it->second;
+  }
+  // A string's hash, a letter at a time, and whether some listed word may
+  // begin with the string so hashed (never false when one does).
+  static uint64_t extend_hash(uint64_t hash, char c) { return (hash ^ static_cast<uint8_t>(c)) * 0x100000001b3ull; }
+  static constexpr uint64_t kHashStart = 0xcbf29ce484222325ull;
+  bool may_begin_word(uint64_t hash) const {
+    const uint64_t bit = hash >> (64 - kPrefixBits);
+    return (prefixes[bit / 64] >> (bit % 64)) & 1;
+  }
+  static constexpr int kPrefixBits = 22;
+  std::vector<uint64_t> prefixes;  // a bit set for the hash of every listed word's every beginning
+
+  float trigram_at(size_t a, size_t b, size_t c) const {
+    return trigram[(a * kTrigramSymbols + b) * kTrigramSymbols + c];
   }
   // log P of a word (capitals) as a string of letters, its end included;
   // an apostrophe is passed over.

@@ -19,10 +19,16 @@ double unknown_word_score(size_t letters) {
   return std::log(1 - kInList) + kUnknownLetter * (static_cast<double>(letters) + 1);
 }
 
+double scored_as_letters(double letters_log_p) { return std::log(1 - kInList) + letters_log_p; }
+
+double scored_as_listed(const EnglishModel& model, int listed, double letters_log_p) {
+  return log_add(std::log(kInList) + model.words[static_cast<size_t>(listed)].log_p, scored_as_letters(letters_log_p));
+}
+
 Scored word_score(const EnglishModel& model, std::string_view word) {
-  double letters = std::log(1 - kInList) + model.letters_log_p(word);
-  if (int listed = model.listed(word); listed >= 0)
-    return {log_add(std::log(kInList) + model.words[static_cast<size_t>(listed)].log_p, letters), listed};
+  const double letters_log_p = model.letters_log_p(word);
+  double letters = scored_as_letters(letters_log_p);
+  if (int listed = model.listed(word); listed >= 0) return {scored_as_listed(model, listed, letters_log_p), listed};
   if (word.size() > 2 && word.ends_with("'S"))
     if (int base = model.listed(word.substr(0, word.size() - 2)); base >= 0)
       return {

@@ -12,6 +12,11 @@
 // are known: a word of `letters` letters.
 double unknown_word_score(size_t letters);
 
+// A word's log-likelihood from its letters' (letters_log_p): as a word the
+// list lacks, and as the listed word it is.
+double scored_as_letters(double letters_log_p);
+double scored_as_listed(const EnglishModel& model, int listed, double letters_log_p);
+
 struct Scored {
   double score;  // the word's log-likelihood
   int listed;    // the listed word it is, or -1

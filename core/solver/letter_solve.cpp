@@ -16,7 +16,7 @@
 namespace {
 
 constexpr size_t kClimbedLetters = 1000;   // the text's first letters the climb scores; enough to solve it
-constexpr size_t kJudgedLetters = 300;     // the first letters read back into words to judge a key
+constexpr size_t kJudgedLetters = 1000;    // the first letters read back into words to judge a key
 constexpr uint64_t kClimbWork = 30000000;  // quadgrams scored in all climbs
 constexpr int kRestarts = 40;              // climbs from a random key, before kicks from the best
 constexpr size_t kKept = 8;                // the best keys judged as words
