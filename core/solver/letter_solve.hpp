@@ -4,7 +4,7 @@
 // read back into words to judge it.
 #include <string_view>
 
-#include "core/solver/solver.hpp"
+#include "core/solver/solution.hpp"
 
 // Letters in groups of one size (the last may be shorter), or runs too long
 // for words: no word breaks to go by.

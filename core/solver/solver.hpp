@@ -2,28 +2,10 @@
 // Solving a cryptogram from its text alone: the letter substitution that
 // makes the text read most like English, and how far it stands out from the
 // best different one. Pure: the text in, the key and its margin out.
-#include <array>
-#include <cstddef>
 #include <string_view>
 
-#include "core/base/margin.hpp"
-
-struct Solution {
-  std::array<char, 26> plain{};  // each cipher letter's plain capital; '.' where it does not occur
-  double score = 0;              // log-likelihood of the text's words under the key
-  // The score less the score of a different decoding, in standard errors:
-  // the spread of one running word's log-probability times the square root
-  // of the words the two decode differently, as the key search measures its
-  // margin over the characters (which all differ there); the least over the
-  // different decodings met.
-  double margin = 0;
-  size_t letters = 0;             // letters in the text
-  bool reads_as_english = false;  // the words it scores read as English, not as random letters
-};
+#include "core/solver/solution.hpp"
 
 // The most likely key for text, any letter-for-letter substitution of
 // English: a letter may stand for itself, a small letter is its capital.
 Solution solve_cryptogram(std::string_view text);
-inline bool stands_out(const Solution& solution) {
-  return solution.margin >= kClearMargin && solution.reads_as_english;
-}
