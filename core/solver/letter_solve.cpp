@@ -21,6 +21,8 @@ constexpr uint64_t kClimbWork = 30000000;  // quadgrams scored in all climbs
 constexpr int kRestarts = 40;              // climbs from a random key, before kicks from the best
 constexpr size_t kKept = 8;                // the best keys judged as words
 constexpr int kPolishPasses = 4;           // passes of swaps judged as words, at most
+constexpr size_t kTwoSwapLetters = 150;    // a text this short is tried with two swaps at once
+constexpr size_t kTwoSwapFrom = 12;        // the likeliest single swaps a second is tried from
 constexpr int16_t kSeed = 2026;            // the draws: the same text always gets the same answer
 constexpr size_t kGroupsLeast = 4;         // groups of one size that make a text of groups
 constexpr size_t kGroupLeast = 3;          // letters in such a group, at least
@@ -145,25 +147,31 @@ Solution solve_letters(std::string_view text) {
     }
     return changed;
   };
-  std::vector<Found> near;
-  for (int pass = 0; pass < kPolishPasses; ++pass) {
-    near.clear();
-    bool better = false;
+  auto swaps_from = [&](const Key& from) {
+    std::vector<Found> keys;
     for (int a = 0; a < 26; ++a)
       for (int b = a + 1; b < 26; ++b)
         if (climb.present(a) || climb.present(b)) {
-          Key key = best.key;
+          Key key = from;
           std::swap(key[static_cast<size_t>(a)], key[static_cast<size_t>(b)]);
-          WordSplit split = judged(key);
-          if (split.score > best.score + 1e-9) {
-            best = {split.score, key};
-            best_split = std::move(split);
-            better = true;
-          } else {
-            near.push_back({split.score, key});
-          }
+          keys.push_back({judged(key).score, key});
         }
-    if (!better) break;
+    std::sort(keys.begin(), keys.end(), [](const Found& x, const Found& y) { return x.score > y.score; });
+    return keys;
+  };
+  std::vector<Found> near = swaps_from(best.key);
+  for (int pass = 0; pass < kPolishPasses; ++pass) {
+    Found better = near.empty() ? best : near.front();
+    // In a short text two letters may be swapped at once: from the likeliest
+    // single swaps, a second one.
+    if (better.score <= best.score + 1e-9 && letters.size() <= kTwoSwapLetters)
+      for (size_t k = 0; k < std::min(kTwoSwapFrom, near.size()); ++k)
+        if (std::vector<Found> two = swaps_from(near[k].key); !two.empty() && two.front().score > better.score)
+          better = two.front();
+    if (better.score <= best.score + 1e-9) break;
+    best = better;
+    best_split = judged(best.key);
+    near = swaps_from(best.key);
   }
   for (const Found& f : kept) near.push_back({judged(f.key).score, f.key});
   double margin = std::numeric_limits<double>::infinity();
