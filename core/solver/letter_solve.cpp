@@ -24,7 +24,7 @@ constexpr int kPolishPasses = 4;           // passes of swaps judged as words, a
 constexpr size_t kTwoSwapLetters = 150;    // a text this short is tried with two swaps at once
 constexpr size_t kTwoSwapFrom = 12;        // the likeliest single swaps a second is tried from
 constexpr int16_t kSeed = 2026;            // the draws: the same text always gets the same answer
-constexpr size_t kGroupsLeast = 4;         // groups of one size that make a text of groups
+constexpr size_t kGroupsLeast = 6;         // groups of one size that make a text of groups
 constexpr size_t kGroupLeast = 3;          // letters in such a group, at least
 constexpr double kLongestRun = 12;         // letters of a run, on average, that words come to at most
 
