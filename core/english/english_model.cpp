@@ -86,8 +86,7 @@ void read_means(EnglishModel& model) {
 
 EnglishModel read_model() {
   EnglishModel model;
-  model.words.reserve(40000);
-  model.index_of.reserve(60000);
+  model.words.reserve(80000);
   const double log_total = std::log(static_cast<double>(kEnglishWordTotal));
   const char* p = kEnglishWords;
   while (*p) {
@@ -103,12 +102,15 @@ EnglishModel read_model() {
       bool name = *first >= 'A' && *first <= 'Z';
       for (; (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || *p == '\''; ++p)
         word += *p == '\'' ? '\'' : static_cast<char>(*p & ~0x20);
-      model.index_of.emplace(word, static_cast<int>(model.words.size()));
       model.words.push_back({word, log_p + (name ? static_cast<float>(std::log(kNameShare)) : 0.0f)});
       before = std::move(word);
     }
     if (*p == '\n') ++p;
   }
+  // Keyed by views of the words' own letters: words is complete, and a
+  // move of the model keeps its elements where they are.
+  model.index_of.reserve(model.words.size());
+  for (size_t i = 0; i < model.words.size(); ++i) model.index_of.emplace(model.words[i].letters, static_cast<int>(i));
   model.prefixes.assign((size_t{1} << EnglishModel::kPrefixBits) / 64, 0);
   for (const EnglishWord& w : model.words) {
     uint64_t hash = EnglishModel::kHashStart;

@@ -18,22 +18,26 @@ struct EnglishWord {
   float log_p = 0;      // natural log of its share of the source's words; less for a name
 };
 
-// Looks a string up by its view, with no string made.
 struct TextHash {
-  using is_transparent = void;
   size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 
 struct EnglishModel {
-  std::vector<EnglishWord> words;                                            // most frequent first
-  std::unordered_map<std::string, int, TextHash, std::equal_to<>> index_of;  // a listed word's place in words
-  std::vector<float> trigram;                                                // as kTrigramBits, in nats (negative)
-  double spread = 0;                          // one running word's log-probability spread
-  double possessive_log_p = 0;                // log of the share of words with 'S
-  std::vector<float> pair_count;              // by word: its count in the pairs' corpus
-  std::vector<bool> frequent;                 // by word: among the kPairFrequent there
-  std::unordered_map<uint64_t, float> pairs;  // first << 32 | second: the times the pair stands
-  double pair_total = 0;                      // the words of the pairs' corpus
+  // Moved, never copied: index_of views the letters of words.
+  EnglishModel() = default;
+  EnglishModel(EnglishModel&&) = default;
+  EnglishModel(const EnglishModel&) = delete;
+  EnglishModel& operator=(const EnglishModel&) = delete;
+
+  std::vector<EnglishWord> words;                                // most frequent first
+  std::unordered_map<std::string_view, int, TextHash> index_of;  // a listed word's place in words, by its letters there
+  std::vector<float> trigram;                                    // as kTrigramBits, in nats (negative)
+  double spread = 0;                                             // one running word's log-probability spread
+  double possessive_log_p = 0;                                   // log of the share of words with 'S
+  std::vector<float> pair_count;                                 // by word: its count in the pairs' corpus
+  std::vector<bool> frequent;                                    // by word: among the kPairFrequent there
+  std::unordered_map<uint64_t, float> pairs;                     // first << 32 | second: the times the pair stands
+  double pair_total = 0;                                         // the words of the pairs' corpus
   // What a letter of running English scores on average, as listed words;
   // and what one scores among letters drawn one by one as often as English
   // has each, under the trigrams: the nearest nonsense comes to it.
