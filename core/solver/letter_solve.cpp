@@ -27,6 +27,7 @@ constexpr int16_t kSeed = 2026;            // the draws: the same text always ge
 constexpr size_t kGroupsLeast = 6;         // groups of one size that make a text of groups
 constexpr size_t kGroupLeast = 3;          // letters in such a group, at least
 constexpr double kLongestRun = 12;         // letters of a run, on average, that words come to at most
+constexpr size_t kLongestWord = 24;        // letters of the longest word a spaced text may be alone
 
 size_t draw(RandomGenerator& rng, int n) { return static_cast<size_t>(std::max<int>(rng.random_between(n), 1) - 1); }
 
@@ -71,7 +72,7 @@ bool without_word_breaks(std::string_view text) {
   if (runs.empty()) return false;
   size_t letters = 0;
   for (size_t r : runs) letters += r;
-  if (static_cast<double>(letters) / static_cast<double>(runs.size()) > kLongestRun) return true;
+  if (static_cast<double>(letters) / static_cast<double>(runs.size()) > kLongestRun) return letters > kLongestWord;
   const size_t size = runs.front();
   return runs.size() >= kGroupsLeast && size >= kGroupLeast && runs.back() <= size &&
          std::all_of(runs.begin(), runs.end() - 1, [&](size_t r) { return r == size; });
