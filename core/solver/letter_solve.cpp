@@ -18,7 +18,7 @@ namespace {
 constexpr size_t kClimbedLetters = 1000;   // the text's first letters the climb scores; enough to solve it
 constexpr size_t kJudgedLetters = 1000;    // the first letters read back into words to judge a key
 constexpr uint64_t kClimbWork = 30000000;  // quadgrams scored in all climbs
-constexpr int kRestarts = 40;              // climbs from a random key, before kicks from the best
+constexpr int kRestarts = 40;              // climbs from a random key (and to half the work), before kicks
 constexpr size_t kKept = 8;                // the best keys judged as words
 constexpr int kPolishPasses = 4;           // passes of swaps judged as words, at most
 constexpr size_t kTwoSwapLetters = 150;    // a text this short is tried with two swaps at once
@@ -92,8 +92,8 @@ Solution solve_letters(std::string_view text) {
   if (letters.empty()) return solution;
   LetterClimb climb(letter_model(), letters);
 
-  // Climbs from random keys, then from the best one kicked by a few random
-  // swaps; the best distinct keys kept.
+  // Climbs from random keys for half the work, then from the best one
+  // kicked by a few random swaps; the best distinct keys kept.
   RandomGenerator rng;
   rng.seed_random(kSeed);
   std::vector<Found> kept;
@@ -109,7 +109,7 @@ Solution solve_letters(std::string_view text) {
   keep(climb.climb(kClimbWork), climb.key());
   for (int round = 0; climb.work() < kClimbWork; ++round) {
     Key key = kept.front().key;
-    if (round < kRestarts) {
+    if (round < kRestarts || climb.work() < kClimbWork / 2) {
       for (int i = 25; i > 0; --i) std::swap(key[static_cast<size_t>(i)], key[draw(rng, i + 1)]);
     } else {
       int swaps = 1 + std::max<int>(rng.random_between(3), 1);  // two to four
