@@ -75,7 +75,7 @@ SCALE = 10      # tenths of a bit
 MOST = 255      # the largest stored trigram value (a byte)
 QUAD_LEAST = 2  # a quadgram kept is seen at least this often
 QUAD_SCALE = 2  # half bits
-PAIR_LEAST = 3       # a pair kept is seen at least this often
+PAIR_LEAST = 2       # a pair kept is seen at least this often
 PAIR_FREQUENT = 300  # one of its words is among this many most frequent words of the corpus
 WORD_FORM = re.compile(r"[A-Za-z]+('[A-Za-z]+)*")
 
