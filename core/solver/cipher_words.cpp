@@ -44,10 +44,9 @@ std::string pattern_of(std::string_view word) {
 
 CipherWords cipher_words(std::string_view text) {
   CipherWords found;
-  using Token = std::string;
-  std::map<Token, double> counts;
-  std::vector<std::pair<const Token*, bool>> tokens;  // in order, and whether a sentence's end came before
-  size_t after = 0;                                   // the end of the last token
+  std::map<std::string, double> counts;
+  std::vector<std::pair<const std::string*, bool>> tokens;  // in order, and whether a sentence's end came before
+  size_t after = 0;                                         // the end of the last token
   for (size_t i = 0; i < text.size();) {
     if (cipher_letter(text[i]) < 0) {
       ++i;
@@ -92,7 +91,7 @@ CipherWords cipher_words(std::string_view text) {
   });
   if (words.size() > kMostWords) words.resize(kMostWords);
 
-  std::map<Token, size_t> place;
+  std::map<std::string, size_t> place;
   for (size_t i = 0; i < words.size(); ++i) place[words[i].letters] = i;
   std::map<std::pair<size_t, size_t>, double> pairs;
   for (size_t t = 1; t < tokens.size(); ++t) {

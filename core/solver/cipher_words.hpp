@@ -1,7 +1,7 @@
 #pragma once
-// A cryptogram's words: each run of letters once, with how often it stands,
-// the pairs of them side by side, and the listed words of each one's letter
-// pattern, the likeliest first.
+// A cryptogram's words: each once, with how often it stands, the pairs of
+// them side by side, and the listed words of each one's letter pattern, the
+// likeliest first.
 #include <array>
 #include <cstddef>
 #include <cstdint>
