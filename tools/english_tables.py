@@ -28,13 +28,15 @@ What it writes, every figure from the packages alone:
 - the list's words: the WORDS most frequent of the subtitles' words made of
   letters only, and every word of the Debian list but its possessives (a
   possessive is its word and 'S); each with its count rounded to a quarter
-  of a bit: the subtitles' count where they have the word; for a
-  contraction, which the subtitles split in two, its Brown count times what
-  a subtitle word is to a Brown one there (its parts' counts lose as much);
-  else SMALL. One line per rounded count and the words of a line
-  front-coded (a digit for the letters shared with the word before, then the
-  rest, in capitals for a name: the subtitles' most counted form starts with
-  a capital, or the Debian list has it only so);
+  of a bit: the subtitles' count where they have the word, else SMALL. The
+  subtitles split a word with an apostrophe into its parts (DON'T as DON and
+  T), the Brown corpus keeps it whole: a part's subtitle count is shared out
+  as Brown has the part alone and within such words, and a listed word with
+  an apostrophe gets the least share the parts they count give it. One line per
+  rounded count and the words of a line front-coded (a digit for the letters
+  shared with the word before, then the rest, in capitals for a name: the
+  subtitles' most counted form starts with a capital, or the Debian list has
+  it only so);
 - the count of every subtitle word, to turn counts into probabilities;
 - the letter trigram statistics of the subtitles' words, a word framed by a
   boundary at each end, each word weighted by the square root of its count
@@ -166,27 +168,32 @@ def main():
             word = line.upper()
             name = line[0].isupper() and not (word == "I" or word.startswith("I'"))
             debian[word] = debian.get(word, True) and name
-    # The subtitles split a contraction in two: what one of their words is to
-    # a Brown word, measured on the N'T contractions whose first part is no
-    # word of its own (DIDN, COULDN).
-    stems = [w for w in debian if w.endswith("N'T") and w[:-2] not in debian and counts[w[:-2]]]
-    scale = sum(counts[w[:-2]] for w in stems) / sum(brown_words[w] for w in stems)
-    listed = dict(ranked[:WORDS])
-    for word in debian:
+    # The subtitles split a word with an apostrophe into its parts (DON'T as
+    # DON and T, JOHN'S as JOHN and S), so a part's count holds the whole
+    # word's too; the Brown corpus keeps them whole. A part's count is shared
+    # out in proportion to its Brown counts, alone and within such words; a
+    # listed word with an apostrophe gets the least its parts give it.
+    within = collections.Counter()
+    for word, n in brown_words.items():
         if "'" in word:
-            listed[word] = max(SMALL, round(brown_words[word] * scale))
-            capital[word] = debian[word]
-    for word in list(debian):
-        if "'" in word:
-            for part in word.split("'"):  # the parts' counts lose what the contraction took
-                if part in listed:
-                    listed[part] -= listed[word]
+            for part in set(word.split("'")):
+                within[part] += n
+
+    def alone(word):
+        return counts[word] * brown_words[word] / (brown_words[word] + within[word]) if within[word] else counts[word]
+
+    def whole(word):  # the parts the subtitles count at all
+        shares = [counts[p] * brown_words[word] / (brown_words[p] + within[p]) for p in word.split("'") if within[p] and counts[p]]
+        return min(shares, default=0)
+
+    listed = {word: alone(word) for word, count in ranked[:WORDS]}
     for word, is_name in debian.items():
-        if "'" not in word and word not in listed or listed.get(word, 1) <= 0:
-            listed[word] = counts[word] if counts[word] > 0 else SMALL
+        if word not in listed:
+            listed[word] = max(SMALL, whole(word) if "'" in word else alone(word))
             capital.setdefault(word, is_name)
     for word in list(listed):
-        if listed[word] <= 0 or len(word) == 1 and word not in ("A", "I", "O"):
+        listed[word] = round(listed[word])
+        if listed[word] < SMALL or len(word) == 1 and word not in ("A", "I", "O"):
             del listed[word]
     classes = collections.defaultdict(list)
     for word, count in listed.items():
