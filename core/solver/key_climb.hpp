@@ -33,7 +33,7 @@ class KeyClimb {
 
   // Every swap that raises the score, until none does or work() passes
   // limit: the score.
-  double climb(uint64_t limit);
+  double climb(uint64_t limit = UINT64_MAX);
 
   bool present(int c) const { return present_ & (1u << c); }
 
