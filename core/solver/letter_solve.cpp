@@ -16,7 +16,7 @@
 namespace {
 
 constexpr size_t kClimbedLetters = 1000;   // the text's first letters the climb scores; enough to solve it
-constexpr size_t kJudgedLetters = 1000;    // the first letters read back into words to judge a key
+constexpr size_t kAround = 6;              // letters either side of a cipher letter met only past those
 constexpr uint64_t kClimbWork = 30000000;  // quadgrams scored in all climbs
 constexpr int kRestarts = 40;              // climbs from a random key (and to half the work), before kicks
 constexpr size_t kKept = 8;                // the best keys judged as words
@@ -36,10 +36,10 @@ struct Found {
   Key key;
 };
 
-// The plain letters of the first `most` cipher letters under key.
-std::string plain_of(const std::vector<uint8_t>& letters, const Key& key, size_t most) {
+// The plain letters of the cipher letters under key.
+std::string plain_of(const std::vector<uint8_t>& letters, const Key& key) {
   std::string plain;
-  for (size_t i = 0; i < std::min(most, letters.size()); ++i) plain += static_cast<char>('A' + key[letters[i]]);
+  for (uint8_t c : letters) plain += static_cast<char>('A' + key[c]);
   return plain;
 }
 
@@ -81,14 +81,35 @@ bool without_word_breaks(std::string_view text) {
 Solution solve_letters(std::string_view text) {
   Solution solution;
   solution.plain.fill('.');
+  // The first letters, and after them the few around the first place of
+  // each cipher letter that stands only later.
   std::vector<uint8_t> letters;
-  uint32_t present = 0;
-  for (char c : text)
-    if (int letter = cipher_letter(c); letter >= 0) {
-      if (letters.size() < kClimbedLetters) letters.push_back(static_cast<uint8_t>(letter));
-      present |= 1u << letter;
-      ++solution.letters;
+  uint32_t present = 0, climbed = 0;
+  std::vector<uint8_t> recent;  // the last letters read past the first
+  size_t wanted = 0;            // letters still to take after a new one
+  for (char c : text) {
+    int letter = cipher_letter(c);
+    if (letter < 0) continue;
+    const uint8_t l = static_cast<uint8_t>(letter);
+    present |= 1u << letter;
+    ++solution.letters;
+    if (letters.size() < kClimbedLetters) {
+      letters.push_back(l);
+      climbed |= 1u << letter;
+      continue;
     }
+    if (!(climbed & (1u << letter))) {
+      climbed |= 1u << letter;
+      letters.insert(letters.end(), recent.begin(), recent.end());
+      letters.push_back(l);
+      wanted = kAround;
+    } else if (wanted > 0) {
+      letters.push_back(l);
+      --wanted;
+    }
+    recent.push_back(l);
+    if (recent.size() > kAround) recent.erase(recent.begin());
+  }
   if (letters.empty()) return solution;
   LetterClimb climb(letter_model(), letters);
 
@@ -98,9 +119,9 @@ Solution solve_letters(std::string_view text) {
   rng.seed_random(kSeed);
   std::vector<Found> kept;
   auto keep = [&](double score, const Key& key) {
-    std::string plain = plain_of(letters, key, kClimbedLetters);
+    std::string plain = plain_of(letters, key);
     for (const Found& f : kept)
-      if (plain_of(letters, f.key, kClimbedLetters) == plain) return;
+      if (plain_of(letters, f.key) == plain) return;
     kept.push_back({score, key});
     std::sort(kept.begin(), kept.end(), [](const Found& a, const Found& b) { return a.score > b.score; });
     if (kept.size() > kKept) kept.pop_back();
@@ -121,7 +142,7 @@ Solution solve_letters(std::string_view text) {
 
   // Judged as words: the best split of each kept key's letters.
   const EnglishModel& model = english_model();
-  auto judged = [&](const Key& key) { return split_words(model, plain_of(letters, key, kJudgedLetters)); };
+  auto judged = [&](const Key& key) { return split_words(model, plain_of(letters, key)); };
   Found best{-std::numeric_limits<double>::infinity(), {}};
   WordSplit best_split;
   for (const Found& f : kept)
@@ -134,7 +155,6 @@ Solution solve_letters(std::string_view text) {
   // does. Against the other kept keys and every key a swap away from the
   // last: the least margin, the words counted those of the best split that
   // the two decode differently.
-  const size_t judged_letters = std::min(kJudgedLetters, letters.size());
   auto changed_words = [&](const Key& key) {
     double changed = 0;
     size_t from = 0;
@@ -183,7 +203,7 @@ Solution solve_letters(std::string_view text) {
   solution.score = best.score;
   solution.margin = std::isfinite(margin) ? std::max(0.0, margin) : 0;
   solution.reads_as_english = model.reads_as_english(best.score, static_cast<double>(best_split.ends.size()),
-                                                     static_cast<double>(judged_letters));
+                                                     static_cast<double>(letters.size()));
   for (int c = 0; c < 26; ++c)
     if (present & (1u << c))
       solution.plain[static_cast<size_t>(c)] = static_cast<char>('A' + best.key[static_cast<size_t>(c)]);
