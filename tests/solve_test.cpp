@@ -146,6 +146,19 @@ TEST_F(Solve, GroupsOfFiveAndOneRunAreSolvedAsLettersTheirLayoutKept) {
   }
 }
 
+// Past the first thousand letters, which the climb scores whole, a cipher
+// letter met for the first time is still read right.
+TEST_F(Solve, OneLongRunReadsALetterThatStandsOnlyLate) {
+  std::string passage;
+  for (int i = 0; i < 5; ++i) passage += kSwallows + " ";
+  passage += "The queen kept quiet about the squirrels in the chimney.";
+  std::string plain = letters_in_groups(passage, 0, 0);
+  ASSERT_GT(plain.find('Q'), 1000u);
+  RunResult r = run({"--solve"}, encipher(plain, kKey));
+  EXPECT_EQ(r.output, plain);
+  EXPECT_EQ(r.status, 0) << r.console;
+}
+
 TEST_F(Solve, APuzzleTanglewordMadeIsReadBack) {
   dir.write("quote.txt", kKettle + "\n" + kShort + "\n");
   ASSERT_EQ(run({"-u", "-s", "4242", "quote.txt", "puzzle.txt"}).status, 0);
