@@ -227,6 +227,23 @@ TEST_F(Solve, OneLongWordOfRandomLettersHasNoSureSolution) {
       << r.console;
 }
 
+// Each reads as a few frequent words (XXX, O IN TO) over and over, which
+// scores like English letter for letter; English has more words than that.
+TEST_F(Solve, AFewLettersOrWordsOverAndOverReadAsNoEnglish) {
+  auto repeated = [](const std::string& piece, size_t times) {
+    std::string text;
+    for (size_t i = 0; i < times; ++i) text += piece;
+    return text + "\n";
+  };
+  for (const std::string& text : {repeated("Q", 5000), repeated("QWER", 1250), repeated("QWERT ", 200)}) {
+    RunResult r = run({"--solve"}, text);
+    EXPECT_EQ(r.status, 1) << r.console;
+    EXPECT_TRUE(appear_in_order(r.console, {"tangleword: The best solution does not read as English.\n",
+                                            "tangleword: No solution stands out.\n"}))
+        << r.console;
+  }
+}
+
 TEST_F(Solve, ATextWithNoLettersIsRefusedWithAReason) {
   for (const std::string& text : {std::string(), std::string("12, 34 -- 56!\r\n\r\n")}) {
     RunResult r = run({"--solve"}, text);

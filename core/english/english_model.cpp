@@ -10,7 +10,10 @@
 
 namespace {
 
-constexpr double kEnglishSpreads = 3;   // word spreads a short English text may fall short by
+constexpr double kEnglishSpreads = 3;  // word spreads a short English text may fall short by
+// English repeats a few words often, but its different words come to at
+// least this many times the square root of its words.
+constexpr double kVariety = 2;
 constexpr double kPairSmoothing = 0.5;  // added to a pair's count and to its count expected apart
 // A name's share of prose against its share of film subtitles, where people
 // are called by name far more often.
@@ -146,9 +149,10 @@ float EnglishModel::letters_log_p(std::string_view word) const {
   return sum + trigram[(a * kTrigramSymbols + b) * kTrigramSymbols];
 }
 
-bool EnglishModel::reads_as_english(double score, double text_words, double letters) const {
+bool EnglishModel::reads_as_english(double score, double text_words, double distinct, double letters) const {
   const double chance = kEnglishSpreads * spread * std::sqrt(text_words) / letters;
-  return score / letters >= (english_letter_mean + random_letter_mean) / 2 - chance;
+  return distinct >= kVariety * std::sqrt(text_words) &&
+         score / letters >= (english_letter_mean + random_letter_mean) / 2 - chance;
 }
 
 float EnglishModel::pair_log_ratio(int a, int b) const {

@@ -66,10 +66,11 @@ struct EnglishModel {
   // log P of a word (capitals) as a string of letters, its end included;
   // an apostrophe is passed over.
   float letters_log_p(std::string_view word) const;
-  // Whether a text's text_words words that score `score` in all read as English: nearer,
-  // letter for letter, what English scores than what the nearest nonsense
-  // does, but for the chance of a few words.
-  bool reads_as_english(double score, double text_words, double letters) const;
+  // Whether a text's text_words words, `distinct` of them different, that
+  // score `score` in all read as English: nearer, letter for letter, what
+  // English scores than what the nearest nonsense does, but for the chance
+  // of a few words; and not a few words over and over.
+  bool reads_as_english(double score, double text_words, double distinct, double letters) const;
   // How much likelier the listed words a then b stand side by side than
   // each alone would have it (log); 0 where the pairs tell nothing.
   float pair_log_ratio(int a, int b) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -202,8 +203,13 @@ Solution solve_letters(std::string_view text) {
 
   solution.score = best.score;
   solution.margin = std::isfinite(margin) ? std::max(0.0, margin) : 0;
-  solution.reads_as_english = model.reads_as_english(best.score, static_cast<double>(best_split.ends.size()),
-                                                     static_cast<double>(letters.size()));
+  const std::string plain = plain_of(letters, best.key);
+  std::set<std::string_view> distinct;
+  for (size_t i = 0, from = 0; i < best_split.ends.size(); from = best_split.ends[i++])
+    distinct.insert(std::string_view(plain).substr(from, best_split.ends[i] - from));
+  solution.reads_as_english =
+      model.reads_as_english(best.score, static_cast<double>(best_split.ends.size()),
+                             static_cast<double>(distinct.size()), static_cast<double>(letters.size()));
   for (int c = 0; c < 26; ++c)
     if (present & (1u << c))
       solution.plain[static_cast<size_t>(c)] = static_cast<char>('A' + best.key[static_cast<size_t>(c)]);

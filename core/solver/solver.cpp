@@ -90,7 +90,8 @@ Solution solve_cryptogram(std::string_view text) {
     scored_words += w.count;
     scored_letters += w.count * static_cast<double>(w.letters.size());
   }
-  solution.reads_as_english = model.reads_as_english(best.score, scored_words, scored_letters);
+  solution.reads_as_english =
+      model.reads_as_english(best.score, scored_words, static_cast<double>(words.size()), scored_letters);
 
   solution.score = best.score;
   solution.margin = std::isfinite(margin) ? std::max(0.0, margin) : 0;
