@@ -79,43 +79,49 @@ bool without_word_breaks(std::string_view text) {
          std::all_of(runs.begin(), runs.end() - 1, [&](size_t r) { return r == size; });
 }
 
-Solution solve_letters(std::string_view text) {
-  Solution solution;
-  solution.plain.fill('.');
-  // The first letters, and after them the few around the first place of
-  // each cipher letter that stands only later.
-  std::vector<uint8_t> letters;
-  uint32_t present = 0, climbed = 0;
+namespace {
+
+// The letters the climb and the judge read.
+struct ClimbedLetters {
+  std::vector<uint8_t> letters;  // the first ones, then the few around the first place of each met only later
+  uint32_t present = 0;          // every cipher letter of the text
+  size_t count = 0;              // letters in the whole text
+};
+
+ClimbedLetters climbed_letters(std::string_view text) {
+  ClimbedLetters found;
+  uint32_t climbed = 0;         // the cipher letters in found.letters
   std::vector<uint8_t> recent;  // the last letters read past the first
   size_t wanted = 0;            // letters still to take after a new one
   for (char c : text) {
     int letter = cipher_letter(c);
     if (letter < 0) continue;
     const uint8_t l = static_cast<uint8_t>(letter);
-    present |= 1u << letter;
-    ++solution.letters;
-    if (letters.size() < kClimbedLetters) {
-      letters.push_back(l);
+    found.present |= 1u << letter;
+    ++found.count;
+    if (found.letters.size() < kClimbedLetters) {
+      found.letters.push_back(l);
       climbed |= 1u << letter;
       continue;
     }
     if (!(climbed & (1u << letter))) {
       climbed |= 1u << letter;
-      letters.insert(letters.end(), recent.begin(), recent.end());
-      letters.push_back(l);
+      found.letters.insert(found.letters.end(), recent.begin(), recent.end());
+      found.letters.push_back(l);
       wanted = kAround;
     } else if (wanted > 0) {
-      letters.push_back(l);
+      found.letters.push_back(l);
       --wanted;
     }
     recent.push_back(l);
     if (recent.size() > kAround) recent.erase(recent.begin());
   }
-  if (letters.empty()) return solution;
-  LetterClimb climb(letter_model(), letters);
+  return found;
+}
 
-  // Climbs from random keys for half the work, then from the best one
-  // kicked by a few random swaps; the best distinct keys kept.
+// Climbs from random keys for half the work, then from the best one kicked
+// by a few random swaps: the best distinct keys, best first.
+std::vector<Found> best_keys(LetterClimb& climb, const std::vector<uint8_t>& letters) {
   RandomGenerator rng;
   rng.seed_random(kSeed);
   std::vector<Found> kept;
@@ -140,6 +146,20 @@ Solution solve_letters(std::string_view text) {
     climb.start_at(key);
     keep(climb.climb(kClimbWork), climb.key());
   }
+  return kept;
+}
+
+}  // namespace
+
+Solution solve_letters(std::string_view text) {
+  Solution solution;
+  solution.plain.fill('.');
+  const ClimbedLetters climbed = climbed_letters(text);
+  const std::vector<uint8_t>& letters = climbed.letters;
+  solution.letters = climbed.count;
+  if (letters.empty()) return solution;
+  LetterClimb climb(letter_model(), letters);
+  const std::vector<Found> kept = best_keys(climb, letters);
 
   // Judged as words: the best split of each kept key's letters.
   const EnglishModel& model = english_model();
@@ -211,7 +231,7 @@ Solution solve_letters(std::string_view text) {
       model.reads_as_english(best.score, static_cast<double>(best_split.ends.size()),
                              static_cast<double>(distinct.size()), static_cast<double>(letters.size()));
   for (int c = 0; c < 26; ++c)
-    if (present & (1u << c))
+    if (climbed.present & (1u << c))
       solution.plain[static_cast<size_t>(c)] = static_cast<char>('A' + best.key[static_cast<size_t>(c)]);
   return solution;
 }
