@@ -172,7 +172,7 @@ Solution solve_letters(std::string_view text) {
       best_split = split;
     }
 
-  // Then by words: every swap that raises the split's score, until none
+  // Then by words: the swap that raises the split's score most, until none
   // does. Against the other kept keys and every key a swap away from the
   // last: the least margin, the words counted those of the best split that
   // the two decode differently.
