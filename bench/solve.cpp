@@ -1,8 +1,10 @@
-// Measures tangleword --solve on the passages of solve_texts.txt (written for
-// it), each cut at 40, 60, 100 and 200 letters and enciphered with a random
-// key: how often every letter comes back, how often a wrong solution is
-// claimed (status 0), and the wall time of whole runs, four at once; then
-// letter by letter, how many of the wrong letters the run doubted.
+// Measures tangleword --solve on passages written for it, each enciphered
+// with a random key: spaced as written and cut at 40, 60, 100 and 200
+// letters; its letters alone in groups of five, at 100, 200 and 400; and in
+// one run, at 200 (a passage too short goes on with the next). How often
+// every letter comes back, how often a wrong solution is claimed (status 0),
+// and the wall time of whole runs, four at once; then letter by letter, how
+// many of the wrong letters the run doubted.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,7 +22,16 @@
 
 namespace {
 
-constexpr size_t kLengths[] = {40, 60, 100, 200};
+// How the puzzle stands: as written, in groups of five letters, in one run.
+enum class Kind { kSpaced, kGroups, kRun };
+struct Row {
+  Kind kind;
+  size_t letters;
+};
+constexpr Row kRows[] = {{Kind::kSpaced, 40},  {Kind::kSpaced, 60},  {Kind::kSpaced, 100}, {Kind::kSpaced, 200},
+                         {Kind::kGroups, 100}, {Kind::kGroups, 200}, {Kind::kGroups, 400}, {Kind::kRun, 200}};
+constexpr const char* kKindNames[] = {"spaced", "groups of five", "one run"};
+constexpr size_t kGroup = 5;
 constexpr size_t kAtOnce = 4;
 
 using Clock = std::chrono::steady_clock;
@@ -45,6 +56,25 @@ std::string encipher(const std::string& text, const std::array<char, 26>& key) {
   return out;
 }
 
+// The first `letters` letters of text, capitals, in groups of `group` (one
+// run for 0).
+std::string letters_only(const std::string& text, size_t letters, size_t group) {
+  std::string out;
+  size_t n = 0;
+  for (char c : text)
+    if (std::isalpha(static_cast<unsigned char>(c)) && n < letters) {
+      if (group > 0 && n > 0 && n % group == 0) out += ' ';
+      out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      ++n;
+    }
+  return out;
+}
+
+size_t count_letters(const std::string& text) {
+  return static_cast<size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }));
+}
+
 std::string upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
@@ -56,7 +86,7 @@ std::string read_all(const std::string& path) {
 }
 
 struct Job {
-  size_t length;             // letters the passage was cut at
+  Row row;                   // the kind and the letters the passage was cut at
   std::string plain;         // the passage as cut
   std::string puzzle;        // its file
   std::string solved;        // the solution's file
@@ -118,15 +148,15 @@ std::string part_of(size_t part, size_t whole, int decimals) {
 // The doubts per letter: the wrong letters doubted, the sure ones wrong, and
 // what status 0 claims.
 void print_doubts(const std::vector<Job>& jobs) {
-  std::printf("\n| letters | wrong letters doubted | not doubted, wrong | status 0 | wrong with status 0 |\n");
-  std::printf("|---|---|---|---|---|\n");
+  std::printf("\n| puzzle | letters | wrong letters doubted | not doubted, wrong | status 0 | wrong with status 0 |\n");
+  std::printf("|---|---|---|---|---|---|\n");
   Read all;
   size_t all_sure = 0, all_wrong_sure = 0;
-  for (size_t length : kLengths) {
+  for (const Row& row : kRows) {
     Read sum;
     size_t runs = 0, sure = 0, wrong_sure = 0;
     for (const Job& job : jobs) {
-      if (job.length != length) continue;
+      if (job.row.kind != row.kind || job.row.letters != row.letters) continue;
       Read r = read_of(job);
       ++runs;
       sum.letters += r.letters;
@@ -136,7 +166,8 @@ void print_doubts(const std::vector<Job>& jobs) {
       sure += job.status == 0;
       wrong_sure += job.status == 0 && r.wrong > 0;
     }
-    std::printf("| %zu | %s | %s | %s | %zu |\n", length, part_of(sum.doubted_wrong, sum.wrong, 1).c_str(),
+    std::printf("| %s | %zu | %s | %s | %s | %zu |\n", kKindNames[static_cast<int>(row.kind)], row.letters,
+                part_of(sum.doubted_wrong, sum.wrong, 1).c_str(),
                 part_of(sum.wrong - sum.doubted_wrong, sum.letters - sum.doubted, 2).c_str(),
                 part_of(sure, runs, 0).c_str(), wrong_sure);
     all.letters += sum.letters;
@@ -146,7 +177,7 @@ void print_doubts(const std::vector<Job>& jobs) {
     all_sure += sure;
     all_wrong_sure += wrong_sure;
   }
-  std::printf("| all | %s | %s | %zu | %zu |\n", part_of(all.doubted_wrong, all.wrong, 1).c_str(),
+  std::printf("| all | | %s | %s | %zu | %zu |\n", part_of(all.doubted_wrong, all.wrong, 1).c_str(),
               part_of(all.wrong - all.doubted_wrong, all.letters - all.doubted, 2).c_str(), all_sure, all_wrong_sure);
 }
 
@@ -165,14 +196,18 @@ int main(int argc, char** argv) {
 
   std::mt19937 random(2026);
   std::vector<Job> jobs;
-  for (size_t length : kLengths)
-    for (const std::string& passage : passages) {
+  for (const Row& row : kRows)
+    for (size_t p = 0; p < passages.size(); ++p) {
       std::array<char, 26> key;
       for (size_t i = 0; i < 26; ++i) key[i] = static_cast<char>('A' + i);
       std::shuffle(key.begin(), key.end(), random);
+      std::string text = passages[p];
+      for (size_t next = p + 1; count_letters(text) < row.letters; ++next)
+        text += ' ' + passages[next % passages.size()];
       Job job;
-      job.length = length;
-      job.plain = cut(passage, length);
+      job.row = row;
+      job.plain = row.kind == Kind::kSpaced ? cut(text, row.letters)
+                                            : letters_only(text, row.letters, row.kind == Kind::kGroups ? kGroup : 0);
       std::string name = folder + "/solve_" + std::to_string(jobs.size());
       job.puzzle = name + ".txt";
       job.solved = name + ".out";
@@ -202,17 +237,17 @@ int main(int argc, char** argv) {
   }
 
   std::printf(
-      "tangleword --solve, %zu passages written for it, each cut at the letters below;\n"
+      "tangleword --solve, %zu passages of %s, each cut at the letters below;\n"
       "%zu runs at once, wall time of each whole run\n\n",
-      passages.size(), kAtOnce);
-  std::printf("| letters | exact | wrong with status 0 | status 0 | median s | max s |\n");
-  std::printf("|---|---|---|---|---|---|\n");
+      passages.size(), argv[2], kAtOnce);
+  std::printf("| puzzle | letters | exact | wrong with status 0 | status 0 | median s | max s |\n");
+  std::printf("|---|---|---|---|---|---|---|\n");
   std::vector<double> all;
-  for (size_t length : kLengths) {
+  for (const Row& row : kRows) {
     size_t exact = 0, wrong_sure = 0, sure = 0, count = 0;
     std::vector<double> times;
     for (Job& job : jobs) {
-      if (job.length != length) continue;
+      if (job.row.kind != row.kind || job.row.letters != row.letters) continue;
       ++count;
       bool right = read_all(job.solved) == upper(job.plain) + '\n';
       exact += right;
@@ -222,12 +257,13 @@ int main(int argc, char** argv) {
       all.push_back(job.seconds);
     }
     std::sort(times.begin(), times.end());
-    std::printf("| %zu | %zu of %zu (%.0f%%) | %zu | %zu | %.3f | %.3f |\n", length, exact, count,
-                100.0 * static_cast<double>(exact) / static_cast<double>(count), wrong_sure, sure,
-                times[times.size() / 2], times.back());
+    auto share = [&](size_t n) { return 100.0 * static_cast<double>(n) / static_cast<double>(count); };
+    std::printf("| %s | %zu | %zu of %zu (%.0f%%) | %zu | %zu (%.0f%%) | %.3f | %.3f |\n",
+                kKindNames[static_cast<int>(row.kind)], row.letters, exact, count, share(exact), wrong_sure, sure,
+                share(sure), times[times.size() / 2], times.back());
   }
   std::sort(all.begin(), all.end());
-  std::printf("| all | | | | %.3f | %.3f |\n", all[all.size() / 2], all.back());
+  std::printf("| all | | | | | %.3f | %.3f |\n", all[all.size() / 2], all.back());
   print_doubts(jobs);
   for (Job& job : jobs) {
     std::remove(job.puzzle.c_str());

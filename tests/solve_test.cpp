@@ -38,6 +38,15 @@ const std::string kLibrary =
     "The library closes early on Fridays, so bring the books back before noon if you want to "
     "avoid the fine.";
 const std::string kShort = "We will be home before dark, so keep the lamp lit for us.";
+// V stands only in the name, a word of the list.
+const std::string kName = "Our history teacher spent a whole week on Gorbachev and the end of the cold war.";
+// V only in I'VE and WE'VE: the contractions looked up whole.
+const std::string kContractions =
+    "I've told you twice: we'll meet at the station at ten o'clock, and don't be late, or you'll miss the train.";
+const std::string kSwallows =
+    "Every spring the swallows come back to the old barn behind our house and build their nests under the same "
+    "beam as the year before. My father leaves the top window open for them all summer, and in the autumn he "
+    "sweeps the floor and waits for them to return.";
 
 // Each plain letter A to Z enciphered as the letter at its place.
 constexpr char kKey[] = "QWERTYUIOPASDFGHJKLZXCVBNM";
@@ -110,14 +119,55 @@ TEST_P(SolveText, EveryLetterComesBackAndTheSolutionStandsOut) {
   EXPECT_EQ(r.console.find("Not sure of"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, SolveText,
-                         ::testing::Values(Case{"Library", &kLibrary, kKey, false},
-                                           Case{"LetterWithCrLf", &kLetter, kKey, false},
-                                           Case{"NamesTheListLacks", &kNames, kKey, false},
-                                           Case{"SmallLetters", &kLibrary, kKey, true},
-                                           Case{"HalfTheLettersStandForThemselves", &kNames, kHalfFixed, false},
-                                           Case{"PlainEnglish", &kLetter, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", false}),
-                         [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SolveText,
+    ::testing::Values(Case{"Library", &kLibrary, kKey, false}, Case{"LetterWithCrLf", &kLetter, kKey, false},
+                      Case{"NamesTheListLacks", &kNames, kKey, false}, Case{"SmallLetters", &kLibrary, kKey, true},
+                      Case{"HalfTheLettersStandForThemselves", &kNames, kHalfFixed, false},
+                      Case{"PlainEnglish", &kLetter, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", false},
+                      Case{"AName", &kName, kKey, false}, Case{"Contractions", &kContractions, kKey, false}),
+    [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+// The passage's letters alone, capitals, a blank after every `group` of
+// them (none for 0) and a line end after every `line` groups.
+std::string letters_in_groups(const std::string& text, size_t group, size_t line) {
+  std::string out;
+  size_t n = 0;
+  for (char c : upper(text)) {
+    if (c < 'A' || c > 'Z') continue;
+    if (group > 0 && n > 0 && n % group == 0) out += n % (group * line) == 0 ? '\n' : ' ';
+    out += c;
+    ++n;
+  }
+  return out + "\n";
+}
+
+TEST_F(Solve, GroupsOfFiveAndOneRunAreSolvedAsLettersTheirLayoutKept) {
+  struct Layout {
+    size_t group, line;
+  };
+  for (Layout layout : {Layout{5, 8}, Layout{5, 1000}, Layout{0, 0}}) {
+    std::string plain = letters_in_groups(kSwallows, layout.group, layout.line);
+    RunResult r = run({"--solve"}, encipher(plain, kKey));
+    EXPECT_EQ(r.output, plain);
+    EXPECT_EQ(r.status, 0) << r.console;
+    EXPECT_TRUE(appear_in_order(r.console, {"ABCDEFGHIJKLMNOPQRSTUVWXYZ\n" + key_line(plain, kKey) + "\n"}))
+        << r.console;
+  }
+}
+
+// Past the first thousand letters, which the climb scores whole, a cipher
+// letter met for the first time is still read right.
+TEST_F(Solve, OneLongRunReadsALetterThatStandsOnlyLate) {
+  std::string passage;
+  for (int i = 0; i < 5; ++i) passage += kSwallows + " ";
+  passage += "The queen kept quiet about the squirrels in the chimney.";
+  std::string plain = letters_in_groups(passage, 0, 0);
+  ASSERT_GT(plain.find('Q'), 1000u);
+  RunResult r = run({"--solve"}, encipher(plain, kKey));
+  EXPECT_EQ(r.output, plain);
+  EXPECT_EQ(r.status, 0) << r.console;
+}
 
 TEST_F(Solve, APuzzleTanglewordMadeIsReadBack) {
   dir.write("quote.txt", kKettle + "\n" + kShort + "\n");
@@ -263,6 +313,23 @@ TEST_F(Solve, OneLetterOrOneWordRepeatedOrRandomLettersAreNeverSure) {
     EXPECT_EQ(r.status, 1) << r.console;
     EXPECT_EQ(doubt_line(r.console), c.marks) << r.console;
     EXPECT_TRUE(appear_in_order(r.console, {"tangleword: Not sure of ", "tangleword: No solution stands out.\n"}))
+        << r.console;
+  }
+}
+
+// Each reads as a few frequent words (XXX, O IN TO) over and over, which
+// scores like English letter for letter; English has more words than that.
+TEST_F(Solve, AFewLettersOrWordsOverAndOverReadAsNoEnglish) {
+  auto repeated = [](const std::string& piece, size_t times) {
+    std::string text;
+    for (size_t i = 0; i < times; ++i) text += piece;
+    return text + "\n";
+  };
+  for (const std::string& text : {repeated("Q", 5000), repeated("QWER", 1250), repeated("QWERT ", 200)}) {
+    RunResult r = run({"--solve"}, text);
+    EXPECT_EQ(r.status, 1) << r.console;
+    EXPECT_TRUE(appear_in_order(r.console, {"tangleword: The best solution does not read as English.\n",
+                                            "tangleword: No solution stands out.\n"}))
         << r.console;
   }
 }

@@ -10,6 +10,10 @@
 
 namespace {
 
+constexpr double kEnglishSpreads = 3;  // word spreads a short English text may fall short by
+// English repeats a few words often, but its different words come to at
+// least this many times the square root of its words.
+constexpr double kVariety = 2;
 constexpr double kPairSmoothing = 0.5;  // added to a pair's count and to its count expected apart
 // A name's share of prose against its share of film subtitles, where people
 // are called by name far more often.
@@ -70,7 +74,8 @@ void read_means(EnglishModel& model) {
     const double p = std::exp(static_cast<double>(w.log_p));
     scores += p * w.log_p;
     letters += p * static_cast<double>(w.letters.size());
-    for (char c : w.letters) letter_share[static_cast<size_t>(c - 'A' + 1)] += p;
+    for (char c : w.letters)
+      if (c != '\'') letter_share[static_cast<size_t>(c - 'A' + 1)] += p;
   }
   model.english_letter_mean = scores / letters;
   double random = 0;
@@ -84,8 +89,7 @@ void read_means(EnglishModel& model) {
 
 EnglishModel read_model() {
   EnglishModel model;
-  model.words.reserve(40000);
-  model.index_of.reserve(60000);
+  model.words.reserve(80000);
   const double log_total = std::log(static_cast<double>(kEnglishWordTotal));
   const char* p = kEnglishWords;
   while (*p) {
@@ -97,19 +101,34 @@ EnglishModel read_model() {
     while (*p && *p != '\n') {
       size_t shared = static_cast<size_t>(*p++ - '0');
       std::string word = before.substr(0, shared);
-      bool name = *p >= 'A' && *p <= 'Z';
-      while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) word += static_cast<char>(*p++ & ~0x20);
-      model.index_of.emplace(word, static_cast<int>(model.words.size()));
+      const char* first = *p == '\'' ? p + 1 : p;  // its first letter
+      bool name = *first >= 'A' && *first <= 'Z';
+      for (; (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || *p == '\''; ++p)
+        word += *p == '\'' ? '\'' : static_cast<char>(*p & ~0x20);
       model.words.push_back({word, log_p + (name ? static_cast<float>(std::log(kNameShare)) : 0.0f)});
       before = std::move(word);
     }
     if (*p == '\n') ++p;
+  }
+  // Keyed by views of the words' own letters: words is complete, and a
+  // move of the model keeps its elements where they are.
+  model.index_of.reserve(model.words.size());
+  for (size_t i = 0; i < model.words.size(); ++i) model.index_of.emplace(model.words[i].letters, static_cast<int>(i));
+  model.prefixes.assign((size_t{1} << EnglishModel::kPrefixBits) / 64, 0);
+  for (const EnglishWord& w : model.words) {
+    uint64_t hash = EnglishModel::kHashStart;
+    for (char c : w.letters) {
+      hash = EnglishModel::extend_hash(hash, c);
+      const uint64_t bit = hash >> (64 - EnglishModel::kPrefixBits);
+      model.prefixes[bit / 64] |= uint64_t{1} << (bit % 64);
+    }
   }
   model.trigram.resize(kTrigramCount);
   NumberStream bits(kTrigramBits);
   for (size_t i = 0; i < kTrigramCount; ++i)
     model.trigram[i] = -static_cast<float>(static_cast<double>(bits.next()) / 10.0 * std::log(2.0));
   model.spread = kWordSpread;
+  model.possessive_log_p = std::log(kPossessiveShare);
   read_pairs(model);
   read_means(model);
   return model;
@@ -121,12 +140,19 @@ float EnglishModel::letters_log_p(std::string_view word) const {
   size_t a = 0, b = 0;  // the two symbols before: the word's frame at first
   float sum = 0;
   for (char c : word) {
+    if (c == '\'') continue;
     size_t next = static_cast<size_t>(c - 'A' + 1);
     sum += trigram[(a * kTrigramSymbols + b) * kTrigramSymbols + next];
     a = b;
     b = next;
   }
   return sum + trigram[(a * kTrigramSymbols + b) * kTrigramSymbols];
+}
+
+bool EnglishModel::reads_as_english(double score, double text_words, double distinct, double letters) const {
+  const double chance = kEnglishSpreads * spread * std::sqrt(text_words) / letters;
+  return distinct >= kVariety * std::sqrt(text_words) &&
+         score / letters >= (english_letter_mean + random_letter_mean) / 2 - chance;
 }
 
 float EnglishModel::pair_log_ratio(int a, int b) const {

@@ -13,22 +13,26 @@ constexpr size_t kMostWords = 400;         // distinct cipher words scored; thos
 constexpr size_t kScoredLetters = 100000;  // the text's first letters whose words are scored; the rest only map
 constexpr size_t kMostCandidates = 4000;   // a word's candidates, most likely first
 
-// An apostrophe, ASCII or U+2019, right before at, with a letter before it.
-bool after_apostrophe(std::string_view text, size_t at) {
-  if (at >= 2 && text[at - 1] == '\'') return cipher_letter(text[at - 2]) >= 0;
-  if (at >= 4 && text.substr(at - 3, 3) == "\xE2\x80\x99") return cipher_letter(text[at - 4]) >= 0;
-  return false;
+// The length of an apostrophe, ASCII or U+2019, at `at` with a letter after
+// it; 0 if none stands there.
+size_t apostrophe_at(std::string_view text, size_t at) {
+  size_t n = text.substr(at, 1) == "'" ? 1 : text.substr(at, 3) == "\xE2\x80\x99" ? 3 : 0;
+  return n > 0 && at + n < text.size() && cipher_letter(text[at + n]) >= 0 ? n : 0;
 }
 
 // A sentence's end between two words parts them.
 bool parts_words(std::string_view between) { return between.find_first_of(".?!;:") != std::string_view::npos; }
 
-// Which letters of a word repeat where: ABCA for THAT.
+// Which letters of a word repeat where: ABCA for THAT, AB'C for DON'T.
 std::string pattern_of(std::string_view word) {
   std::string pattern;
   char seen[26] = {};
   char next = 'A';
   for (char c : word) {
+    if (c == '\'') {
+      pattern += c;
+      continue;
+    }
     char& mark = seen[c - 'A'];
     if (!mark) mark = next++;
     pattern += mark;
@@ -40,10 +44,9 @@ std::string pattern_of(std::string_view word) {
 
 CipherWords cipher_words(std::string_view text) {
   CipherWords found;
-  using Token = std::pair<std::string, bool>;  // the letters, and whether it is an ending
-  std::map<Token, double> counts;
-  std::vector<std::pair<const Token*, bool>> tokens;  // in order, and whether a sentence's end came before
-  size_t after = 0;                                   // the end of the last token
+  std::map<std::string, double> counts;
+  std::vector<std::pair<const std::string*, bool>> tokens;  // in order, and whether a sentence's end came before
+  size_t after = 0;                                         // the end of the last token
   for (size_t i = 0; i < text.size();) {
     if (cipher_letter(text[i]) < 0) {
       ++i;
@@ -51,11 +54,20 @@ CipherWords cipher_words(std::string_view text) {
     }
     size_t start = i;
     std::string word;
-    for (; i < text.size() && cipher_letter(text[i]) >= 0; ++i) word += static_cast<char>('A' + cipher_letter(text[i]));
-    found.letters += word.size();
-    for (char c : word) found.present |= 1u << (c - 'A');
+    size_t letters = 0;
+    for (;;) {
+      for (; i < text.size() && cipher_letter(text[i]) >= 0; ++i, ++letters) {
+        word += static_cast<char>('A' + cipher_letter(text[i]));
+        found.present |= 1u << cipher_letter(text[i]);
+      }
+      size_t apostrophe = i < text.size() ? apostrophe_at(text, i) : 0;
+      if (apostrophe == 0) break;
+      word += '\'';
+      i += apostrophe;
+    }
+    found.letters += letters;
     if (found.letters > kScoredLetters) continue;
-    auto it = counts.try_emplace({word, after_apostrophe(text, start)}, 0).first;
+    auto it = counts.try_emplace(word, 0).first;
     it->second += 1;
     tokens.push_back({&it->first, parts_words(text.substr(after, start - after))});
     after = i;
@@ -63,10 +75,10 @@ CipherWords cipher_words(std::string_view text) {
   std::vector<CipherWord>& words = found.words;
   for (auto& [key, count] : counts) {
     CipherWord w;
-    w.letters = key.first;
-    w.ending = key.second;
+    w.letters = key;
     w.count = count;
     for (size_t i = 0; i < w.letters.size(); ++i) {
+      if (w.letters[i] == '\'') continue;
       uint32_t bit = 1u << (w.letters[i] - 'A');
       if (!(w.mask & bit)) w.firsts.push_back(static_cast<uint32_t>(i));
       w.mask |= bit;
@@ -79,8 +91,8 @@ CipherWords cipher_words(std::string_view text) {
   });
   if (words.size() > kMostWords) words.resize(kMostWords);
 
-  std::map<Token, size_t> place;
-  for (size_t i = 0; i < words.size(); ++i) place[{words[i].letters, words[i].ending}] = i;
+  std::map<std::string, size_t> place;
+  for (size_t i = 0; i < words.size(); ++i) place[words[i].letters] = i;
   std::map<std::pair<size_t, size_t>, double> pairs;
   for (size_t t = 1; t < tokens.size(); ++t) {
     if (tokens[t].second) continue;
@@ -94,16 +106,35 @@ CipherWords cipher_words(std::string_view text) {
 void find_candidates(const EnglishModel& model, std::vector<CipherWord>& words) {
   std::unordered_map<std::string, std::vector<CipherWord*>> by_pattern;
   for (CipherWord& w : words) by_pattern[pattern_of(w.letters)].push_back(&w);
+  // A word that ends in an apostrophe and one letter may be a possessive:
+  // its stem's pattern, the stem any listed word.
+  std::unordered_map<std::string, std::vector<CipherWord*>> by_stem;
+  for (CipherWord& w : words) {
+    size_t n = w.letters.size();
+    if (n > 2 && w.letters[n - 2] == '\'' && w.letters.find('\'') == n - 2)
+      by_stem[pattern_of(std::string_view(w.letters).substr(0, n - 2))].push_back(&w);
+  }
+  std::unordered_map<CipherWord*, std::vector<const EnglishWord*>> stems;
   for (const EnglishWord& e : model.words) {
-    auto it = by_pattern.find(pattern_of(e.letters));
-    if (it == by_pattern.end()) continue;
-    for (CipherWord* w : it->second)
-      if (w->ending == is_ending(e.letters) && w->candidates.size() < kMostCandidates) w->candidates.push_back(&e);
+    std::string pattern = pattern_of(e.letters);
+    if (auto it = by_pattern.find(pattern); it != by_pattern.end())
+      for (CipherWord* w : it->second)
+        if (w->candidates.size() < kMostCandidates) w->candidates.push_back(&e);
+    if (auto it = by_stem.find(pattern); it != by_stem.end())
+      for (CipherWord* w : it->second)
+        if (stems[w].size() < kMostCandidates && pattern_of(e.letters + "'S") == pattern_of(w->letters))
+          stems[w].push_back(&e);
+  }
+  for (auto& [w, listed] : stems) {
+    w->possessives.reserve(listed.size());  // the candidates point into it: never moved
+    for (const EnglishWord* e : listed) {
+      w->possessives.push_back({e->letters + "'S", e->log_p});
+      w->candidates.push_back(&w->possessives.back());
+    }
   }
   for (CipherWord& w : words) {
     std::vector<std::pair<double, const EnglishWord*>> scored;
-    for (const EnglishWord* e : w.candidates)
-      scored.push_back({w.count * word_score(model, e->letters, w.ending).score, e});
+    for (const EnglishWord* e : w.candidates) scored.push_back({w.count * word_score(model, e->letters).score, e});
     std::stable_sort(scored.begin(), scored.end(), [](auto& a, auto& b) { return a.first > b.first; });
     w.candidates.clear();
     for (auto& [score, e] : scored) {
@@ -118,7 +149,7 @@ double changed_words(const std::vector<CipherWord>& words, const Key& a, const K
   double changed = 0;
   for (const CipherWord& w : words)
     for (char c : w.letters)
-      if (a[static_cast<size_t>(c - 'A')] != b[static_cast<size_t>(c - 'A')]) {
+      if (c != '\'' && a[static_cast<size_t>(c - 'A')] != b[static_cast<size_t>(c - 'A')]) {
         changed += w.count;
         break;
       }

@@ -1,7 +1,7 @@
 #pragma once
-// A cryptogram's words: each run of letters once, with how often it stands,
-// the pairs of them side by side, and the listed words of each one's letter
-// pattern, the likeliest first.
+// A cryptogram's words: each once, with how often it stands, the pairs of
+// them side by side, and the listed words of each one's letter pattern, the
+// likeliest first.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -14,14 +14,15 @@
 // Cipher letter to plain letter, -1 where none yet.
 using Key = std::array<int8_t, 26>;
 
-// A run of letters the text holds, with how often it stands there.
+// A word the text holds, with how often it stands there: a run of letters,
+// apostrophes between letters (DON'T, O'CLOCK) within it.
 struct CipherWord {
-  std::string letters;                         // capitals
-  bool ending = false;                         // right after an apostrophe within a word
+  std::string letters;                         // capitals, and an apostrophe where it has one
   double count = 0;                            // times it stands in the text
   uint32_t mask = 0;                           // its cipher letters
   std::vector<uint32_t> firsts;                // where each of its letters first stands
   std::vector<const EnglishWord*> candidates;  // list words of its pattern, best first
+  std::vector<EnglishWord> possessives;        // the candidates that are a listed word and 'S
   std::vector<double> candidate_score;         // count times each one's word_score
   double unknown = 0;                          // count times the guessed score of a word the list lacks
 };

@@ -14,6 +14,7 @@ namespace {
 constexpr size_t kMostReadings = 3;   // other readings the sentence names
 constexpr size_t kWordsShown = 2;     // of the text's words, for each
 constexpr size_t kLongestShown = 20;  // letters of a word shown; a longer one is cut
+constexpr double kRarerListed = 5;    // nats: a listed word this much rarer than another is not taken for it
 
 bool has(uint32_t set, int c) { return set & (1u << c); }
 
@@ -74,7 +75,16 @@ LetterDoubts judge_doubts(const DoubtEvidence& evidence) {
   const std::vector<CipherWord>& words = *evidence.words;
   const EnglishModel& model = english_model();
   auto listed = [&](const CipherWord& w, const Key& k) {
-    return word_score(model, read_with(w.letters, k), w.ending).listed >= 0;
+    return word_score(model, read_with(w.letters, k)).listed >= 0;
+  };
+  // The word as the rival reads it is listed, and not so much rarer than the
+  // solution's reading that no one would take it for that (GE for BE).
+  auto listed_as_often = [&](const CipherWord& w, const Key& k) {
+    Scored solved = word_score(model, read_with(w.letters, key)), other = word_score(model, read_with(w.letters, k));
+    if (other.listed < 0) return false;
+    if (solved.listed < 0) return true;
+    return model.words[static_cast<size_t>(other.listed)].log_p >=
+           model.words[static_cast<size_t>(solved.listed)].log_p - kRarerListed;
   };
 
   // The words listed as the solution reads them, and the letters they hold.
@@ -106,7 +116,7 @@ LetterDoubts judge_doubts(const DoubtEvidence& evidence) {
     for (size_t i = 0; i < words.size(); ++i)
       if (words[i].mask & r.changed) {
         changed_words += words[i].count;
-        r.english = r.english && (!solved_listed[i] || listed(words[i], other));
+        r.english = r.english && (!solved_listed[i] || listed_as_often(words[i], other));
       }
     if (changed_words == 0) continue;
     r.margin = (best - evidence.score(other)) / (model.spread * std::sqrt(changed_words));

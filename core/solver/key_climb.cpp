@@ -54,8 +54,9 @@ double KeyClimb::swapped(int a, int b) {
       }
   swap_letters(a, b);
   double change = 0;
-  work_ += touched_.size() + touched_pairs_.size();
+  work_ += touched_pairs_.size();
   for (size_t i : touched_) {
+    work_ += words_[i].letters.size();
     tried_[i] = decoded(i);
     change += words_[i].count * (tried_[i].score - now_[i].score);
   }
@@ -84,8 +85,8 @@ double KeyClimb::touched_words() const {
   return sum;
 }
 
-double KeyClimb::climb() {
-  for (bool better = true; better;) {
+double KeyClimb::climb(uint64_t limit) {
+  for (bool better = true; better && work_ < limit;) {
     better = false;
     for (int a = 0; a < 26; ++a)
       for (int b = a + 1; b < 26; ++b) {
@@ -102,8 +103,9 @@ double KeyClimb::climb() {
 Scored KeyClimb::decoded(size_t i) const {
   const CipherWord& w = words_[i];
   std::string plain = w.letters;
-  for (char& c : plain) c = static_cast<char>('A' + key_[static_cast<size_t>(c - 'A')]);
-  return word_score(model_, plain, w.ending);
+  for (char& c : plain)
+    if (c != '\'') c = static_cast<char>('A' + key_[static_cast<size_t>(c - 'A')]);
+  return word_score(model_, plain);
 }
 
 double KeyClimb::pair(size_t p, const Scored& a, const Scored& b) const {
@@ -115,7 +117,8 @@ Key complete_key(Key key, const std::vector<CipherWord>& words) {
   static constexpr char kByFrequency[] = "ETAOINSHRDLCUMWFGYPBVKJXQZ";
   double often[26] = {};
   for (const CipherWord& w : words)
-    for (char c : w.letters) often[c - 'A'] += w.count;
+    for (char c : w.letters)
+      if (c != '\'') often[c - 'A'] += w.count;
   uint32_t used = 0;
   for (int8_t p : key)
     if (p >= 0) used |= 1u << p;

@@ -26,13 +26,14 @@ class KeyClimb {
   void keep_swap();
 
   const Key& key() const { return key_; }
-  uint64_t work() const { return work_; }  // words and pairs scored so far
+  uint64_t work() const { return work_; }  // letters and pairs scored so far
 
   // The words (each time it stands) the last swap tried changed.
   double touched_words() const;
 
-  // Takes every swap that raises the score until none does; returns the score.
-  double climb();
+  // Takes every swap that raises the score until none does or work() passes
+  // limit; returns the score.
+  double climb(uint64_t limit = UINT64_MAX);
 
   bool present(int c) const { return present_ & (1u << c); }
 

@@ -10,14 +10,17 @@
 #include "core/english/english_model.hpp"
 #include "core/solver/cipher_words.hpp"
 #include "core/solver/key_climb.hpp"
+#include "core/solver/letter_solve.hpp"
 #include "core/solver/word_search.hpp"
 
 namespace {
 
-constexpr int kKicks = 60;               // perturbations the climb tries from its best key
-constexpr uint64_t kKickWork = 2000000;  // words scored, after which a long text is kicked no more
-constexpr int16_t kKickSeed = 2026;      // the kicks' draws: the same text always gets the same answer
-constexpr double kEnglishSpreads = 3;    // word spreads a short English text may fall short by
+constexpr int kKicks = 60;  // perturbations the climb tries from its best key
+// Letters scored, after which a long text is kicked no more, and after
+// which no climb goes on: the work grows no faster than the text.
+constexpr uint64_t kKickWork = 12000000;
+constexpr uint64_t kClimbWork = 40000000;
+constexpr int16_t kKickSeed = 2026;  // the kicks' draws: the same text always gets the same answer
 
 // The doubts of key, each different word and pair of the text counted once:
 // a word repeated tells no more of the key than it told the first time (a
@@ -30,7 +33,6 @@ LetterDoubts doubts_at(std::string_view text, const CipherWords& text_words, con
     once.words.emplace_back();
     CipherWord& o = once.words.back();
     o.letters = w.letters;
-    o.ending = w.ending;
     o.mask = w.mask;
     o.count = 1;
   }
@@ -46,6 +48,7 @@ size_t any_letter(RandomGenerator& rng) { return static_cast<size_t>(std::max<in
 }  // namespace
 
 Solution solve_cryptogram(std::string_view text) {
+  if (without_word_breaks(text)) return solve_letters(text);
   Solution solution;
   solution.plain.fill('.');
   const EnglishModel& model = english_model();
@@ -67,7 +70,7 @@ Solution solve_cryptogram(std::string_view text) {
   for (const Leaf& leaf : leaves) {
     Key key = complete_key(leaf.key, words);
     climb.start_at(key);
-    found.push_back({climb.climb(), climb.key()});
+    found.push_back({climb.climb(kClimbWork), climb.key()});
   }
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.score > b.score; });
 
@@ -80,7 +83,7 @@ Solution solve_cryptogram(std::string_view text) {
     int swaps = 1 + std::max<int>(rng.random_between(3), 1);  // two to four
     for (int s = 0; s < swaps; ++s) std::swap(key[any_letter(rng)], key[any_letter(rng)]);
     climb.start_at(key);
-    double score = climb.climb();
+    double score = climb.climb(kClimbWork);
     found.push_back({score, climb.key()});
     if (score > best.score + 1e-9) best = {score, climb.key()};
   }
@@ -100,18 +103,15 @@ Solution solve_cryptogram(std::string_view text) {
         against(score, climb.touched_words());
       }
 
-  // However far ahead, it must read as English: nearer, letter for letter,
-  // what English scores than what the nearest nonsense does, but for the
-  // chance of a few words. A long run of random letters, one word or a few,
-  // puts a key ahead by many word spreads.
+  // However far ahead, it must read as English: a long run of random
+  // letters, one word or a few, puts a key ahead by many word spreads.
   double scored_words = 0, scored_letters = 0;
   for (const CipherWord& w : words) {
     scored_words += w.count;
     scored_letters += w.count * static_cast<double>(w.letters.size());
   }
-  const double chance = kEnglishSpreads * model.spread * std::sqrt(scored_words) / scored_letters;
   solution.verdict.reads_as_english =
-      best.score / scored_letters >= (model.english_letter_mean + model.random_letter_mean) / 2 - chance;
+      model.reads_as_english(best.score, scored_words, static_cast<double>(words.size()), scored_letters);
 
   solution.score = best.score;
   solution.verdict.margin = std::isfinite(margin) ? std::max(0.0, margin) : 0;
