@@ -13,3 +13,7 @@ inline int cipher_letter(char c) {
 
 // Every letter of text replaced by plain[its index]; every other byte as it is.
 std::string decipher(std::string_view text, const std::array<char, 26>& plain);
+
+// Of a word named in a message, the letters shown: a longer one is cut and
+// ends in "...", so a run of letters with no word breaks stays readable.
+constexpr size_t kLongestShownWord = 20;

@@ -11,10 +11,9 @@
 
 namespace {
 
-constexpr size_t kMostReadings = 3;   // other readings the sentence names
-constexpr size_t kWordsShown = 2;     // of the text's words, for each
-constexpr size_t kLongestShown = 20;  // letters of a word shown; a longer one is cut
-constexpr double kRarerListed = 5;    // nats: a listed word this much rarer than another is not taken for it
+constexpr size_t kMostReadings = 3;  // other readings the sentence names
+constexpr size_t kWordsShown = 2;    // of the text's words, for each
+constexpr double kRarerListed = 5;   // nats: a listed word this much rarer than another is not taken for it
 
 bool has(uint32_t set, int c) { return set & (1u << c); }
 
@@ -43,10 +42,10 @@ std::string read_with(std::string_view word, const Key& key) {
   return out;
 }
 
-// As the sentence shows it: cut after kLongestShown characters.
+// As the sentence shows it: cut after kLongestShownWord characters.
 std::string shown(std::string_view word, const Key& key) {
-  if (word.size() <= kLongestShown) return read_with(word, key);
-  return read_with(word.substr(0, kLongestShown), key) + "...";
+  if (word.size() <= kLongestShownWord) return read_with(word, key);
+  return read_with(word.substr(0, kLongestShownWord), key) + "...";
 }
 
 // The first words of the text the rival reads otherwise (each once), as the solution and as it read them.

@@ -43,6 +43,10 @@ void differing_words(std::string_view text, const std::array<char, 26>& a, const
     std::string_view word = text.substr(start, i - start);
     std::string one = decipher(word, a), two = decipher(word, b);
     if (one == two) continue;
+    if (word.size() > kLongestShownWord) {
+      one = one.substr(0, kLongestShownWord) + "...";
+      two = two.substr(0, kLongestShownWord) + "...";
+    }
     if (shown++ > 0) check.solved += ' ', check.other += ' ';
     check.solved += one;
     check.other += two;
