@@ -384,6 +384,9 @@ void restore_for_good() {
   // Keys typed and not yet read would reach the shell: a screen of its own drops them.
   if (state.keys_from_tty && state.discard_keys) drop_typed(state.keys_fd);
   restore_terminal();
+  // Left for good: a restore sent again must not leave it twice, which would
+  // put the cursor back where the screen of its own was opened.
+  state.alternate_screen = 0;
   state.restored_for_good = 1;
 }
 

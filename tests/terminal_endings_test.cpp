@@ -314,12 +314,13 @@ bool gone(pid_t pid) {
 
 TEST(Terminal, CtrlCWhileTheSpoolerWorksEndsBothAtOnce) {
   // Ctrl-C reaches both; SIGTERM from outside only this program, which stops the spooler.
-  // Ctrl-C also drops what the terminal has not shown yet: on a terminal still
-  // behind with the text, the restore written at the hand-over goes with it.
+  // Ctrl-C and Ctrl-\ also drop what the terminal has not shown yet: on a terminal
+  // still behind with the text, the restore written at the hand-over goes with it.
   const struct {
     int sig;
+    const char* key;  // typed at the terminal; nullptr for the signal from outside
     bool behind;
-  } ways[] = {{SIGINT, false}, {SIGTERM, false}, {SIGINT, true}};
+  } ways[] = {{SIGINT, "\x03", false}, {SIGTERM, nullptr, false}, {SIGINT, "\x03", true}, {SIGQUIT, "\x1c", true}};
   for (const auto& way : ways) {
     SCOPED_TRACE(testing::Message() << strsignal(way.sig) << (way.behind ? ", the terminal behind" : ""));
     TempDir dir;
@@ -335,8 +336,8 @@ TEST(Terminal, CtrlCWhileTheSpoolerWorksEndsBothAtOnce) {
     s.type("e1234\ry");  // encoding, the key confirmed, printing too
     ASSERT_TRUE(s.wait_until([&] { return dir.read("spooler.pid").size() > 1; })) << s.screen();
     ASSERT_TRUE(s.wait_for_canonical(true)) << "the terminal was not given back for the hand-over";
-    if (way.sig == SIGINT)
-      s.type("\x03");
+    if (way.key)
+      s.type(way.key);
     else
       s.signal(way.sig);
     s.pause_reading(false);
