@@ -325,8 +325,9 @@ TEST(Terminal, CtrlCWhileTheSpoolerWorksEndsBothAtOnce) {
     SCOPED_TRACE(testing::Message() << strsignal(way.sig) << (way.behind ? ", the terminal behind" : ""));
     TempDir dir;
     std::string text = "To be printed.\r\n";
-    // More than the terminal's queue holds, so that the end still waits in the kernel.
-    while (way.behind && text.size() < (16u << 10)) text += "To be printed.\r\n";
+    // Past what a pty's read side holds (4 KiB), so that the end still waits in
+    // the kernel, yet well within all it takes (12 KiB) before a write waits.
+    while (way.behind && text.size() < (6u << 10)) text += "To be printed.\r\n";
     dir.write("in.txt", text);
     // A spooler that would take ten minutes, and tells who it is.
     std::string path = dir.printer_path("echo $$ > spooler.pid; exec sleep 600");
