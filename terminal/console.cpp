@@ -106,7 +106,7 @@ void end_by_signal(int sig) {
   end_console_line();
   if (ending.signal_hook) ending.signal_hook(sig);
   if (ending.abort_hook) ending.abort_hook();
-  restore_for_good();
+  restore_for_good_after(sig);
   raise_default(sig);
   std::_Exit(128 + sig);
 }

@@ -48,53 +48,56 @@ void wake() {
   if (state.wake_write_fd >= 0) write_or_drop(state.wake_write_fd, &byte, 1);
 }
 
-// Async-signal-safe: what was typed on fd and not yet read goes. A
-// background job may flush only with SIGTTOU held off.
+// Async-signal-safe: keeps the signals out while it lives.
+struct SignalsBlocked {
+  sigset_t old;
+  explicit SignalsBlocked(std::initializer_list<int> signals) {
+    sigset_t block;
+    sigemptyset(&block);
+    for (int sig : signals) sigaddset(&block, sig);
+    sigprocmask(SIG_BLOCK, &block, &old);
+  }
+  ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+};
+
+// Keeps a stop and continue out while settings they apply are written.
+struct StopsBlocked : SignalsBlocked {
+  StopsBlocked() : SignalsBlocked({SIGTSTP, SIGCONT}) {}
+};
+
+// For settings, flushes and writes to the terminal: the shell may already
+// have taken it (another process of the pipeline died of the same Ctrl-C),
+// and a job in the background would stop on the first, never restoring it.
+struct TtouBlocked : SignalsBlocked {
+  TtouBlocked() : SignalsBlocked({SIGTTOU}) {}
+};
+
+// Async-signal-safe: what was typed on fd and not yet read goes.
 void drop_typed(int fd) {
-  sigset_t ttou, old;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &ttou, &old);
+  TtouBlocked blocked;
   tcflush(fd, TCIFLUSH);
-  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+// Async-signal-safe: the sequences that give the shell its screen back.
+void send_screen_restore() {
+  if (!state.screen_addressed) return;
+  int fd = state.screen_fd;
+  if (state.alternate_screen) write_or_drop(fd, kLeaveAlternateScreen, sizeof kLeaveAlternateScreen - 1);
+  if (state.scroll_limited) write_or_drop(fd, kUnlimitScroll, sizeof kUnlimitScroll - 1);
+  write_or_drop(fd, kRestoreSequence, sizeof kRestoreSequence - 1);
 }
 
 // Async-signal-safe: only write(2), sigprocmask(2), tcflush(3) and tcsetattr(3).
-// SIGTTOU is held off throughout: the shell may already have taken the
-// terminal (another process of the pipeline died of the same Ctrl-C), and a
-// job in the background would stop on its first setting, never restoring it.
 void restore_terminal() {
-  sigset_t ttou, old;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &ttou, &old);
-  if (state.screen_addressed) {
-    int fd = state.screen_fd;
-    if (state.alternate_screen) write_or_drop(fd, kLeaveAlternateScreen, sizeof kLeaveAlternateScreen - 1);
-    if (state.scroll_limited) write_or_drop(fd, kUnlimitScroll, sizeof kUnlimitScroll - 1);
-    write_or_drop(fd, kRestoreSequence, sizeof kRestoreSequence - 1);
-  }
+  TtouBlocked blocked;
+  send_screen_restore();
   if (state.hidden.fd >= 0) {
     // A key cut short must not reach the shell's prompt: what was typed is dropped.
     drop_typed(state.hidden.fd);
     tcsetattr(state.hidden.fd, TCSANOW, &state.hidden.before);
   }
   if (state.keys_from_tty) tcsetattr(state.keys_fd, TCSANOW, &state.original);
-  sigprocmask(SIG_SETMASK, &old, nullptr);
 }
-
-// Keeps a stop and continue out while settings they apply are written.
-struct StopsBlocked {
-  sigset_t old;
-  StopsBlocked() {
-    sigset_t block;
-    sigemptyset(&block);
-    sigaddset(&block, SIGTSTP);
-    sigaddset(&block, SIGCONT);
-    sigprocmask(SIG_BLOCK, &block, &old);
-  }
-  ~StopsBlocked() { sigprocmask(SIG_SETMASK, &old, nullptr); }
-};
 
 // Async-signal-safe: takes the terminal again after a stop.
 void take_terminal_again() {
@@ -381,7 +384,19 @@ void restore_for_good() {
   // Keys typed and not yet read would reach the shell: a screen of its own drops them.
   if (state.keys_from_tty && state.discard_keys) drop_typed(state.keys_fd);
   restore_terminal();
+  // Left for good: a restore sent again must not leave it twice, which would
+  // put the cursor back where the screen of its own was opened.
+  state.alternate_screen = 0;
   state.restored_for_good = 1;
+}
+
+void restore_for_good_after(int sig) {
+  if (!state.restored_for_good || (sig != SIGINT && sig != SIGQUIT)) {
+    restore_for_good();
+    return;
+  }
+  TtouBlocked blocked;
+  send_screen_restore();
 }
 
 void stop_interrupt_timer() {

@@ -95,6 +95,10 @@ void watch_stops();
 // Async-signal-safe and idempotent: default colours, cursor and scroll
 // region, original settings; a later stop or continue cannot undo it.
 void restore_for_good();
+// Async-signal-safe: restore_for_good at an end by sig. The interrupt and quit
+// keys flush the output the terminal has not shown yet, a restore sent before
+// them (at the spooler's hand-over) among it: after them it is sent again.
+void restore_for_good_after(int sig);
 // Async-signal-safe: a line end when the console's last line is unfinished.
 void end_console_line();
 // Empties the wake pipe once a wait has seen it.

@@ -314,21 +314,35 @@ bool gone(pid_t pid) {
 
 TEST(Terminal, CtrlCWhileTheSpoolerWorksEndsBothAtOnce) {
   // Ctrl-C reaches both; SIGTERM from outside only this program, which stops the spooler.
-  for (int sig : {SIGINT, SIGTERM}) {
+  // Ctrl-C and Ctrl-\ also drop what the terminal has not shown yet: on a terminal
+  // still behind with the text, the restore written at the hand-over goes with it.
+  const struct {
+    int sig;
+    const char* key;  // typed at the terminal; nullptr for the signal from outside
+    bool behind;
+  } ways[] = {{SIGINT, "\x03", false}, {SIGTERM, nullptr, false}, {SIGINT, "\x03", true}, {SIGQUIT, "\x1c", true}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(testing::Message() << strsignal(way.sig) << (way.behind ? ", the terminal behind" : ""));
     TempDir dir;
-    dir.write("in.txt", "To be printed.\r\n");
+    std::string text = "To be printed.\r\n";
+    // Past what a pty's read side holds (4 KiB), so that the end still waits in
+    // the kernel, yet well within all it takes (12 KiB) before a write waits.
+    while (way.behind && text.size() < (6u << 10)) text += "To be printed.\r\n";
+    dir.write("in.txt", text);
     // A spooler that would take ten minutes, and tells who it is.
     std::string path = dir.printer_path("echo $$ > spooler.pid; exec sleep 600");
     PtySession s(TANGLENOTE_PATH, {{"in.txt", "out.enc"}, dir.path(), 25, 80, path});
     ASSERT_NO_FATAL_FAILURE(reach_question(s, kTanglenote));
+    s.pause_reading(way.behind);
     s.type("e1234\ry");  // encoding, the key confirmed, printing too
     ASSERT_TRUE(s.wait_until([&] { return dir.read("spooler.pid").size() > 1; })) << s.screen();
     ASSERT_TRUE(s.wait_for_canonical(true)) << "the terminal was not given back for the hand-over";
-    if (sig == SIGINT)
-      s.type("\x03");
+    if (way.key)
+      s.type(way.key);
     else
-      s.signal(sig);
-    EXPECT_EQ(s.wait_exit(), 128 + sig) << s.screen();
+      s.signal(way.sig);
+    s.pause_reading(false);
+    EXPECT_EQ(s.wait_exit(), 128 + way.sig) << s.screen();
     ASSERT_NO_FATAL_FAILURE(expect_terminal_restored(s));
     pid_t spooler = std::stoi(dir.read("spooler.pid"));
     EXPECT_TRUE(s.wait_until([&] { return gone(spooler); })) << "the spooler runs on";
