@@ -194,8 +194,7 @@ void run_batch(const Program& program, const CommandLine& line) {
   prepare_coding(coding.code, chosen_coding_path());
   open_batch_streams(s, shared.queue.value_or(""), to_stdout, from_stdin, coding.answer_key, coding.key_file);
 
-  LineRun text;
-  while (read_file_text(s, text)) write_text(s, coding.code, text);
+  write_file_text(s, coding.code);
   finish_outputs(s);
   end_well(s);
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -171,6 +172,17 @@ std::string_view sole_output_name(const Session& s) {
 
 }  // namespace
 
+namespace {
+
+// What the coding took, counted as the run's and handed back to the reader.
+void note_coded(Session& s, const Coded& coded) {
+  s.left_out += coded.left_out;
+  s.any_line |= coded.size > 0;
+  if (s.input_from_file) s.file_text.took(coded.taken);
+}
+
+}  // namespace
+
 Coded code_text(Session& s, const LineCode& code, const LineRun& text, char* out) {
   char* echo = nullptr;
   if (text.echo_from_code) {
@@ -179,9 +191,7 @@ Coded code_text(Session& s, const LineCode& code, const LineRun& text, char* out
     echo = s.echoed.data();
   }
   Coded coded = code_lines(code, text.bytes, out, echo);
-  s.left_out += coded.left_out;
-  s.any_line |= coded.size > 0;
-  if (s.input_from_file) s.file_text.took(coded.taken);
+  note_coded(s, coded);
   if (echo) s.file_text.show_echo({echo, coded.echo_size});
   return coded;
 }
@@ -205,6 +215,51 @@ std::string read_coded_whole(Session& s, const LineCode& code) {
   return whole;
 }
 
+namespace {
+
+// Less than this left in the output's buffer, and it is written before the
+// copy: the threads' hand-over costs more than a small copy.
+constexpr size_t kLeastCopy = 1 << 16;
+
+// The next stretch of a regular file's lines, read and coded by several
+// threads and written to each output; false when it was not, and the lines
+// are the reader's to hand out. After a stretch that ended early (a long
+// line, a stop) the next is tried only past one more stretch.
+bool write_shared(Session& s, const LineCode& code) {
+  if (!s.shared_code.shares() || code.line_ends_as_they_stand) return false;
+  const off_t at = s.file_text.next_line_at();
+  if (at < s.share_from) return false;
+  struct stat st;
+  const off_t stretch = static_cast<off_t>(s.shared_code.stretch());
+  if (fstat(s.input_stream.fd(), &st) != 0 || st.st_size - at < stretch) return false;
+  Coded coded = s.shared_code.read_and_code(code, s.input_stream.fd(), at, s.file_text.echoes());
+  const off_t taken = static_cast<off_t>(coded.taken);
+  if (taken < stretch / 2) s.share_from = at + taken + stretch;
+  if (taken == 0 || !s.file_text.resume_at(at + taken)) return false;
+  s.left_out += coded.left_out;
+  s.any_line |= coded.size > 0;
+  s.shared_code.show_echo([&s](std::string_view shown) { s.file_text.show_echo(shown); });
+  if (s.output_to_file && s.output_to_printer) {
+    if (s.coded.size() < coded.size) s.coded.resize(coded.size);
+    s.shared_code.copy_coded(0, coded.size, s.coded.data());
+    write_to_both(s, {s.coded.data(), coded.size});
+    return true;
+  }
+  // In pieces the output's buffer holds as it is: a larger room would grow it.
+  OutputStream& out = sole_output(s);
+  for (size_t done = 0; done < coded.size;) {
+    const size_t left = coded.size - done, fits = std::min(left, out.room_left());
+    const size_t n = fits >= std::min(left, kLeastCopy) ? fits : std::min(left, out.room_most());
+    s.shared_code.copy_coded(done, n, out.room(n));
+    out.commit(n);
+    check_write(out, sole_output_name(s));
+    done += n;
+  }
+  return true;
+}
+
+}  // namespace
+
 // A single output gets the coded text straight into its buffer.
 void write_text(Session& s, const LineCode& code, const LineRun& text) {
   size_t room = coded_room(text.bytes.size(), text.most_line_ends);
@@ -218,6 +273,15 @@ void write_text(Session& s, const LineCode& code, const LineRun& text) {
   Coded coded = code_text(s, code, text, out.room(room));
   out.commit(coded.size);
   check_write(out, sole_output_name(s));
+}
+
+void write_file_text(Session& s, const LineCode& code) {
+  LineRun text;
+  for (;;) {
+    if (write_shared(s, code)) continue;
+    if (!read_file_text(s, text)) return;
+    write_text(s, code, text);
+  }
 }
 
 void write_result(Session& s, std::string_view result) {

@@ -54,6 +54,10 @@ class OutputStream {
   // Room for n bytes at the end of what is held, to be filled in place and
   // handed over with commit(); only the latest room is valid.
   char* room(size_t n);
+  // The most bytes room() gives without a write, or without growing when
+  // the buffer is written first.
+  size_t room_left() const { return buffer_.size() - length_; }
+  size_t room_most() const { return block(); }
   void commit(size_t n) {  // n at most the room asked for
     handed_any_ = handed_any_ || n > 0;
     length_ += n;
