@@ -221,21 +221,8 @@ namespace {
 // copy: the threads' hand-over costs more than a small copy.
 constexpr size_t kLeastCopy = 1 << 16;
 
-// The next stretch of a regular file's lines, read and coded by several
-// threads and written to each output; false when it was not, and the lines
-// are the reader's to hand out. After a stretch that ended early (a long
-// line, a stop) the next is tried only past one more stretch.
-bool write_shared(Session& s, const LineCode& code) {
-  if (!s.shared_code.shares() || code.line_ends_as_they_stand) return false;
-  const off_t at = s.file_text.next_line_at();
-  if (at < s.share_from) return false;
-  struct stat st;
-  const off_t stretch = static_cast<off_t>(s.shared_code.stretch());
-  if (fstat(s.input_stream.fd(), &st) != 0 || st.st_size - at < stretch) return false;
-  Coded coded = s.shared_code.read_and_code(code, s.input_stream.fd(), at, s.file_text.echoes());
-  const off_t taken = static_cast<off_t>(coded.taken);
-  if (taken < stretch / 2) s.share_from = at + taken + stretch;
-  if (taken == 0 || !s.file_text.resume_at(at + taken)) return false;
+// A stretch's code, copied from the threads' pieces to each output.
+void write_stretch(Session& s, const Coded& coded) {
   s.left_out += coded.left_out;
   s.any_line |= coded.size > 0;
   s.shared_code.show_echo([&s](std::string_view shown) { s.file_text.show_echo(shown); });
@@ -243,7 +230,7 @@ bool write_shared(Session& s, const LineCode& code) {
     if (s.coded.size() < coded.size) s.coded.resize(coded.size);
     s.shared_code.copy_coded(0, coded.size, s.coded.data());
     write_to_both(s, {s.coded.data(), coded.size});
-    return true;
+    return;
   }
   // In pieces the output's buffer holds as it is: a larger room would grow it.
   OutputStream& out = sole_output(s);
@@ -255,7 +242,38 @@ bool write_shared(Session& s, const LineCode& code) {
     check_write(out, sole_output_name(s));
     done += n;
   }
-  return true;
+}
+
+// The regular file's lines from the reader's place on, a stretch at a time,
+// each read and coded by several threads while the one before is written;
+// false when none was, and the lines are the reader's to hand out. Sharing
+// ends at a stretch that ends early (a long line, a stop, the file's end),
+// and after one that ended very early is tried again only a stretch further on.
+bool write_shared(Session& s, const LineCode& code) {
+  if (!s.shared_code.shares() || code.line_ends_as_they_stand) return false;
+  const int fd = s.input_stream.fd();
+  const off_t stretch = static_cast<off_t>(s.shared_code.stretch());
+  off_t at = s.file_text.next_line_at();
+  struct stat st;
+  if (at < s.share_from || fstat(fd, &st) != 0 || st.st_size - at < stretch) return false;
+  const bool echo = s.file_text.echoes();
+  s.shared_code.begin(code, fd, at, echo);
+  for (bool any = false;; any = true) {
+    const Coded coded = s.shared_code.end();
+    const off_t taken = static_cast<off_t>(coded.taken);
+    if (taken < stretch / 2) s.share_from = at + taken + stretch;
+    if (taken == 0 || !s.file_text.resume_at(at + taken)) return any;
+    at += taken;
+    const bool more = taken >= stretch && st.st_size - at >= stretch;
+    if (more) s.shared_code.begin(code, fd, at, echo);
+    try {
+      write_stretch(s, coded);
+    } catch (const RunFailure&) {
+      if (more) s.shared_code.end();  // the threads let go of code before the run ends
+      throw;
+    }
+    if (!more) return true;
+  }
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST_F(SharedCodeTest, EveryEdgeGivesTheOneThreadCoding) {
           for (bool echo : {false, true}) {
             const LineCode code = test_code(printable_only, crlf);
             const Result one = code_file(code, echo, std::nullopt);
-            for (size_t piece : {1, 2, 3, 4, 5, 7, 8, 13, 32})
+            for (size_t piece : {1, 2, 3, 4, 5, 7, 8, 13, 32, 64})
               for (size_t past : {1, 2, 3, 9}) {
                 SCOPED_TRACE(testing::Message()
                              << "seed " << seed << (ctrl_z ? " with Ctrl-Z" : "") << ", "
@@ -112,7 +112,7 @@ TEST_F(SharedCodeTest, EveryEdgeGivesTheOneThreadCoding) {
           }
     }
   // Not a test of nothing: a good part of the texts went through the threads.
-  EXPECT_GT(shared, all / 5);
+  EXPECT_GT(shared, all / 6);
 }
 
 }  // namespace

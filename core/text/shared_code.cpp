@@ -56,47 +56,56 @@ SharedCode::SharedCode(size_t piece, size_t past, size_t threads)
     const size_t processors = usable_processors();
     threads_ = processors < 3 ? 1 : std::min(processors - 1, kMostThreads);
   }
+  pieces_a_stretch_ = threads_ > 1 ? threads_ * kPiecesAThread : 1;
 }
 
 // A piece's stretch is [stretch_at, stretch_at + piece_); it is read from
 // the byte before (the first piece's starts a line) to past_ beyond.
-void SharedCode::read_piece(Piece& p, int fd, off_t stretch_at, bool first) {
+void SharedCode::read_piece(Piece& p, int fd, off_t stretch_at, bool first) const {
   const size_t before = first ? 0 : 1;
   const size_t got = read_at(fd, p.in.data(), p.in.size(), stretch_at - static_cast<off_t>(before));
   const std::string_view bytes(p.in.data(), got);
   const size_t start = first ? 0 : first_line_start(bytes, 1);
   p.lines = {};
   p.whole = false;
-  if (start == std::string_view::npos || start > bytes.size()) return;
+  if (start == std::string_view::npos) return;
   size_t end = before + piece_ <= got ? first_line_start(bytes, before + piece_) : std::string_view::npos;
   p.whole = end != std::string_view::npos;
   if (!p.whole) end = last_line_start(bytes, start);
   p.lines = bytes.substr(start, end - start);
 }
 
-Coded SharedCode::read_and_code(const LineCode& code, int fd, off_t at, bool echo) {
+void SharedCode::begin(const LineCode& code, int fd, off_t at, bool echo) {
   if (!crew_) crew_ = std::make_unique<ThreadCrew>(threads_ - 1);
-  const size_t threads = crew_->size();
+  begun_ = ended_ ^ 1;
+  Stretch& s = stretches_[begun_];
   // Buffers grow here, on this thread: a lack of memory is met where it is handled.
-  pieces_.resize(threads);
-  for (Piece& p : pieces_) {
+  s.pieces.resize(pieces_a_stretch_);
+  for (Piece& p : s.pieces) {
     const size_t n = piece_ + past_ + 1;
     if (p.in.size() < n) p.in.resize(n);
     if (p.out.size() < coded_room(n, n)) p.out.resize(coded_room(n, n));
     if (echo && p.echo.size() < echo_room(n, n)) p.echo.resize(echo_room(n, n));
   }
-  crew_->run(threads, [&](size_t j) {
-    Piece& p = pieces_[j];
+  s.work = [this, &s, &code, fd, at, echo](size_t j) {
+    Piece& p = s.pieces[j];
     read_piece(p, fd, at + static_cast<off_t>(j * piece_), j == 0);
     p.coded = code_lines(code, p.lines, p.out.data(), echo ? p.echo.data() : nullptr);
     if (!echo) p.coded.echo_size = 0;
-  });
+  };
+  crew_->start(s.pieces.size(), s.work);
+}
+
+Coded SharedCode::end() {
+  crew_->finish();
+  ended_ = begun_;
+  Stretch& s = stretches_[ended_];
   // The whole is the pieces in order, up to the first that stopped short
   // or does not end where the next starts.
   Coded whole;
-  used_ = 0;
-  while (used_ < threads) {
-    Piece& p = pieces_[used_++];
+  s.used = 0;
+  while (s.used < s.pieces.size()) {
+    Piece& p = s.pieces[s.used++];
     p.at = whole.size;
     whole.size += p.coded.size;
     whole.left_out += p.coded.left_out;
@@ -108,10 +117,11 @@ Coded SharedCode::read_and_code(const LineCode& code, int fd, off_t at, bool ech
   return whole;
 }
 
-void SharedCode::copy_coded(size_t from, size_t n, char* out) {
-  crew_->run(used_, [&](size_t j) {
-    const Piece& p = pieces_[j];
+void SharedCode::copy_coded(size_t from, size_t n, char* out) const {
+  const Stretch& s = stretches_[ended_];
+  for (size_t j = 0; j < s.used; ++j) {
+    const Piece& p = s.pieces[j];
     const size_t begin = std::max(from, p.at), end = std::min(from + n, p.at + p.coded.size);
     if (begin < end) std::memcpy(out + (begin - from), p.out.data() + (begin - p.at), end - begin);
-  });
+  }
 }

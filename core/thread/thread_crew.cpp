@@ -20,21 +20,28 @@ ThreadCrew::ThreadCrew(size_t helpers) {
 
 ThreadCrew::~ThreadCrew() {
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    if (!threads_.empty()) job_done_.wait(lock, [this] { return done_ == parts_; });
     ending_ = true;
   }
   job_begun_.notify_all();
   for (pthread_t thread : threads_) pthread_join(thread, nullptr);
 }
 
-void ThreadCrew::run(size_t parts, const std::function<void(size_t)>& part) {
+void ThreadCrew::start(size_t parts, const std::function<void(size_t)>& part) {
+  {
+    std::lock_guard lock(mutex_);
+    part_ = &part;
+    parts_ = parts;
+    next_ = 0;
+    done_ = 0;
+    ++job_;
+  }
+  if (!threads_.empty()) job_begun_.notify_all();
+}
+
+void ThreadCrew::finish() {
   std::unique_lock lock(mutex_);
-  part_ = &part;
-  parts_ = parts;
-  next_ = 0;
-  done_ = 0;
-  ++job_;
-  if (!threads_.empty() && parts > 1) job_begun_.notify_all();
   take_parts(lock);
   job_done_.wait(lock, [this] { return done_ == parts_; });
 }

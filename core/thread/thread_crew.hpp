@@ -15,7 +15,7 @@ class ThreadCrew {
  public:
   // Starts up to helpers threads; fewer when no more can be made.
   explicit ThreadCrew(size_t helpers);
-  ~ThreadCrew();  // ends the threads, which sleep between jobs
+  ~ThreadCrew();  // waits for the job under way, then ends the threads
   ThreadCrew(const ThreadCrew&) = delete;
   ThreadCrew& operator=(const ThreadCrew&) = delete;
 
@@ -23,7 +23,15 @@ class ThreadCrew {
   size_t size() const { return threads_.size() + 1; }
   // Runs part(i) for every i in [0, parts), each once, and returns when all
   // are done. A part must touch only its own memory and must not throw.
-  void run(size_t parts, const std::function<void(size_t)>& part);
+  void run(size_t parts, const std::function<void(size_t)>& part) {
+    start(parts, part);
+    finish();
+  }
+  // The same in two steps: start hands the parts to the crew and returns, so
+  // the caller can do other work; finish takes the parts still left and
+  // waits for the rest. part lives until then; one job at a time.
+  void start(size_t parts, const std::function<void(size_t)>& part);
+  void finish();
 
  private:
   static void* serve(void* crew);
