@@ -81,6 +81,7 @@ class OutputStream {
   void write_now();
   void hand_over();
   void fail(int error);
+  void widen_pipe();
 
   int fd_ = -1;           // -1 when not open
   bool adopted_ = false;  // fd_ is not ours: another's file, never emptied
@@ -97,6 +98,7 @@ class OutputStream {
   // A regular file is written a block behind, on a thread of its own.
   bool regular_ = false;    // fd_ is a regular file: full blocks go to writer_
   bool piped_ = false;      // fd_ is a pipe or a socket: written in small pieces
+  size_t pipe_write_ = 0;   // their size, set with piped_
   ByteBuffer spare_;        // the block writer_ writes, or the next buffer_
   bool under_way_ = false;  // writer_ is writing spare_
   // Last, so that it is gone first: its end waits for the block it writes from spare_.
