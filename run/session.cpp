@@ -294,6 +294,13 @@ void write_text(Session& s, const LineCode& code, const LineRun& text) {
 }
 
 void write_file_text(Session& s, const LineCode& code) {
+  // Not beside a writer thread: to a regular file, half the runs (256 MiB of
+  // lines, after another program wrote and removed a file as large) took
+  // 0.20 to 0.30 s, their writes three times as long in the kernel, against
+  // 0.16 s read by this thread alone; the others 0.08 s. Two threads or
+  // eight alike, writes of 1 MiB or 256 KiB as rare but alike.
+  if ((s.output_to_file && s.output_stream.written_behind()) || s.output_to_printer)
+    s.shared_code.share_among_at_most(1);
   LineRun text;
   for (;;) {
     if (write_shared(s, code)) continue;

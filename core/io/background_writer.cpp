@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "core/thread/quiet_thread.hpp"
@@ -13,18 +12,10 @@ namespace {
 // which a limit may make scarce, to the lines being coded.
 constexpr size_t kStack = 1 << 17;
 
-// The most one write takes. Written whole, 2 MiB a write, half the runs to a
-// file (256 MiB of lines, read and coded by 8 threads, after another program
-// wrote and removed a file as large) took 0.20 to 0.30 s, the writes three
-// times as long and the system time twice, where the others took 0.08 s;
-// 1 MiB a write, 0.08 to 0.09 s every time (256 KiB alike, but 5% slower
-// held to one CPU).
-constexpr size_t kMostAWrite = 1 << 20;
-
 // Writes the whole block; 0, or the errno of the write that failed.
 int write_whole(int fd, const char* data, size_t size) {
   while (size > 0) {
-    ssize_t n = ::write(fd, data, std::min(size, kMostAWrite));
+    ssize_t n = ::write(fd, data, size);
     if (n < 0 && errno == EINTR) continue;  // every signal is blocked here: never met
     if (n <= 0) return n < 0 ? errno : EIO;
     data += n;

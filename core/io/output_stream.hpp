@@ -42,6 +42,8 @@ class OutputStream {
   bool truncate();
   void adopt(int fd);  // an open descriptor: standard output
   bool adopted() const { return adopted_; }
+  // Full blocks are written by a thread of their own.
+  bool written_behind() const { return regular_; }
   bool is_open() const { return fd_ >= 0; }
   int fd() const { return fd_; }
 

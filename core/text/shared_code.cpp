@@ -51,7 +51,10 @@ size_t last_line_start(std::string_view bytes, size_t from) {
 }  // namespace
 
 SharedCode::SharedCode(size_t piece, size_t past, size_t threads)
-    : piece_(std::max<size_t>(piece, 1)), past_(std::max<size_t>(past, 1)), threads_(threads) {
+    : piece_(std::max<size_t>(piece, 1)),
+      past_(std::max<size_t>(past, 1)),
+      threads_(threads),
+      threads_given_(threads > 0) {
   if (threads_ == 0) {
     const size_t processors = usable_processors();
     threads_ = processors < 3 ? 1 : std::min(processors - 1, kMostThreads);
@@ -73,6 +76,12 @@ void SharedCode::read_piece(Piece& p, int fd, off_t stretch_at, bool first) cons
   p.whole = end != std::string_view::npos;
   if (!p.whole) end = last_line_start(bytes, start);
   p.lines = bytes.substr(start, end - start);
+}
+
+void SharedCode::share_among_at_most(size_t threads) {
+  if (crew_ || threads_given_ || threads_ <= threads) return;
+  threads_ = std::max<size_t>(threads, 1);
+  pieces_a_stretch_ = threads_ > 1 ? threads_ * kPiecesAThread : 1;
 }
 
 void SharedCode::begin(const LineCode& code, int fd, off_t at, bool echo) {

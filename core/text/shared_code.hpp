@@ -46,6 +46,9 @@ class SharedCode {
   // pieces and a number of threads.
   explicit SharedCode(size_t piece = kPiece, size_t past = kPast, size_t threads = 0);
 
+  // Before the first stretch: at most threads share it (the caller among
+  // them), unless the number was given.
+  void share_among_at_most(size_t threads);
   // Whether texts are shared here at all.
   bool shares() const { return threads_ > 1; }
   // The bytes of a stretch, before its last line runs on to its end.
@@ -94,6 +97,7 @@ class SharedCode {
   size_t piece_;             // see kPiece
   size_t past_;              // see kPast
   size_t threads_;           // threads that share a text, the caller among them; 1: none
+  bool threads_given_;       // threads_ was given, not found from the machine
   size_t pieces_a_stretch_;  // pieces read and coded at a time
   Stretch stretches_[2];     // the one begun and the one ended before it
   size_t begun_ = 0;         // the one begun last
