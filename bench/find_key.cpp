@@ -100,13 +100,19 @@ int main(int argc, char** argv) {
   std::printf("--find-key on %zu KiB, every key, %d alternating runs each (key %s, status %d):\n", kSampleSize >> 10,
               kRounds, right ? "found" : "NOT FOUND", status);
   const char* held[2] = {"every processor", "one CPU (taskset -c 0)"};
-  const double aims[2] = {0.05, 0.1};
+  // Every processor: the aim holds where there are eight or more.
+  const double aims[2] = {0.02, 0.1};
+  const long processors = sysconf(_SC_NPROCESSORS_ONLN);
   for (int one_cpu = 0; one_cpu < 2; ++one_cpu) {
     std::vector<double>& s = seconds[one_cpu];
     std::sort(s.begin(), s.end());
     const double median = s[s.size() / 2];
-    std::printf("  %-24s median %.3f s (middle half %.3f to %.3f; aim: under %.2f)\n", held[one_cpu], median,
-                s[s.size() / 4], s[s.size() * 3 / 4], aims[one_cpu]);
+    const bool counts = one_cpu == 1 || processors >= 8;
+    std::printf("  %-24s median %.3f s (middle half %.3f to %.3f); aim at most %.2f s: %s\n", held[one_cpu], median,
+                s[s.size() / 4], s[s.size() * 3 / 4], aims[one_cpu],
+                !counts                   ? "not held here (fewer than 8 processors)"
+                : median <= aims[one_cpu] ? "met"
+                                          : "MISSED");
   }
   return right && status == 0 ? 0 : 1;
 }

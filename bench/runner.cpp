@@ -6,8 +6,10 @@
 // round, each output removed untimed before its run. Then 10 MiB of NUL
 // bytes on each coding path, and a tiny run's start-up against cat's. It
 // prints the machine with each median and its spread (the range of the
-// middle half of the runs, against the median). Last, the peak resident size
-// of each program on one line of 50 MiB, against the line.
+// middle half of the runs, against the median), and each aim against its
+// median ratio. Last, the peak resident size of each program on one line of
+// 50 MiB, against the line. BENCH_BEFORE_NOTE and BENCH_BEFORE_WORD may name
+// an earlier build of each program, to hold this one to on every row.
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -37,6 +39,9 @@ constexpr int kTinyRuns = 400;      // start-ups timed, each program in turn
 // Where a contender's output goes.
 enum class To { file, null, pipe };
 constexpr To kDestinations[] = {To::file, To::null, To::pipe};
+constexpr const char* kDestinationNames[] = {"to a file", "to /dev/null", "into | cat"};
+// The contenders the aims name, by their place in contenders().
+constexpr size_t kTr = 2, kNote = 3, kWord = 5;
 
 // The CPUs a run is held to: all, the first two, the first one.
 struct Cpus {
@@ -205,11 +210,30 @@ std::vector<Contender> contenders(const Paths& p, const std::string& text) {
   };
 }
 
+// The builds to hold these to, when BENCH_BEFORE_NOTE and BENCH_BEFORE_WORD
+// name them: the same runs, after the others.
+std::vector<Contender> contenders_before(const Paths& p, const std::string& text) {
+  std::vector<Contender> all;
+  if (const char* note = std::getenv("BENCH_BEFORE_NOTE"))
+    all.push_back({"note before", {note, "-e", "-k", p.key(), text, "OUT"}, "/dev/null"});
+  if (const char* word = std::getenv("BENCH_BEFORE_WORD"))
+    all.push_back({"word before", {word, "-s", "1234", text, "OUT"}, "/dev/null"});
+  return all;
+}
+
+// A median ratio against its aim, and the limit no single run should pass.
+void print_aim(const std::string& row, double ratio, double aim, double limit) {
+  const char* verdict = ratio <= aim ? "met" : ratio <= limit ? "under the limit, not the aim" : "MISSED";
+  std::printf("  %-52s %5.2f  aim %.2f, at most %.2f: %s\n", row.c_str(), ratio, aim, limit, verdict);
+}
+
 // Every contender in every destination, held to cpus: the medians.
 void time_text(const Paths& p, const char* name, const std::string& line_end) {
   const std::string text = p.dir + "/in.txt";
   make_text(text, line_end, false);
-  const std::vector<Contender> all = contenders(p, text);
+  std::vector<Contender> all = contenders(p, text);
+  const size_t ours = all.size();  // the contenders before them are this build's
+  for (Contender& c : contenders_before(p, text)) all.push_back(c);
   const int rounds = run_rounds();
   for (const Cpus& cpus : kCpus) {
     std::vector<std::vector<Timing>> times(all.size(), std::vector<Timing>(3));
@@ -241,6 +265,20 @@ void time_text(const Paths& p, const char* name, const std::string& line_end) {
         std::printf(kDestinations[d] == To::pipe ? " %-29s" : " %-21s", cell);
       }
       std::printf(" %5ld KiB\n", times[i][0].peak_kib);
+    }
+    std::printf("Against the aims (%s, medians):\n", cpus.name);
+    for (size_t i : {kNote, kWord}) {
+      const std::string who = all[i].name;
+      print_aim(who + " to a file, vs dd bs=256K", m(i, 0) / m(0, 0), 0.9, 1.0);
+      print_aim(who + " to /dev/null, vs dd", m(i, 1) / m(0, 1), 1.8, 2.0);
+      print_aim(who + " into | cat, vs tr | cat", m(i, 2) / m(kTr, 2), 0.9, 1.0);
+      print_aim(who + " into | cat, vs dd | cat", m(i, 2) / m(0, 2), 0.9, 1.0);
+    }
+    // No slower than the builds before, on every row they share.
+    for (size_t b = ours; b < all.size(); ++b) {
+      const size_t i = all[b].name == "note before" ? kNote : kWord;
+      for (size_t d = 0; d < 3; ++d)
+        print_aim(all[i].name + " " + kDestinationNames[d] + ", vs the build before", m(i, d) / m(b, d), 1.0, 1.05);
     }
     std::printf("\n");
   }
@@ -290,6 +328,9 @@ void time_start_up(const Paths& p) {
   for (size_t i = 0; i < all.size(); ++i)
     std::printf("%-17s %.3f ms (%.0f%%) %.2f times cat\n", all[i].name.c_str(), 1000 * median(times[i].seconds),
                 spread(times[i].seconds), median(times[i].seconds) / median(times[0].seconds));
+  std::printf("Against the aims (medians):\n");
+  for (size_t i = 1; i < 3; ++i)
+    print_aim(all[i].name + " start-up, vs cat", median(times[i].seconds) / median(times[0].seconds), 1.2, 1.2);
   std::printf("\n");
   unlink(text.c_str());
 }

@@ -197,8 +197,7 @@ void run_batch(const Program& program, const CommandLine& line) {
   prepare_coding(coding.code, chosen_coding_path());
   open_batch_streams(s, shared.queue.value_or(""), to_stdout, from_stdin, coding.answer_key, coding.key_file);
 
-  LineRun text;
-  while (read_file_text(s, text)) write_text(s, coding.code, text, coding.also_written);
+  write_file_text(s, coding.code, coding.also_written);
   finish_outputs(s);
   if (coding.verdict) print_formatted("%s\n", coding.verdict().c_str());
   end_well(s);

@@ -95,11 +95,6 @@ bool read_key_text(LineRules& typed, LineRun& text) {
   return got;
 }
 
-// The next text to code: file lines, or one typed line.
-bool read_text(Session& s, LineRun& text) {
-  return s.input_from_file ? read_file_text(s, text) : read_key_text(s.typed, text);
-}
-
 }  // namespace
 
 int ask(std::string_view question, std::string_view word) {
@@ -127,8 +122,12 @@ void run_dialogue(const Program& program, const std::vector<std::string>& operan
 
   // Lines are coded and written a run at a time: the outputs get the same
   // bytes in the same order, in fewer and larger pieces.
-  LineRun text;
-  while (read_text(session, text)) write_text(session, coding.code, text, coding.also_written);
+  if (session.input_from_file) {
+    write_file_text(session, coding.code, coding.also_written);
+  } else {
+    LineRun text;
+    while (read_key_text(session.typed, text)) write_text(session, coding.code, text, coding.also_written);
+  }
   finish_outputs(session);
   if (!coding.end_note.empty()) print_note(coding.end_note);
   if (coding.verdict) print_note(coding.verdict());

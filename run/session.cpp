@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -182,6 +183,17 @@ std::string_view sole_output_name(const Session& s) {
 
 }  // namespace
 
+namespace {
+
+// What the coding took, counted as the run's and handed back to the reader.
+void note_coded(Session& s, const Coded& coded) {
+  s.left_out += coded.left_out;
+  s.any_line |= coded.size > 0;
+  if (s.input_from_file) s.file_text.took(coded.taken);
+}
+
+}  // namespace
+
 Coded code_text(Session& s, const LineCode& code, const LineRun& text, char* out) {
   char* echo = nullptr;
   if (text.echo_from_code) {
@@ -190,9 +202,7 @@ Coded code_text(Session& s, const LineCode& code, const LineRun& text, char* out
     echo = s.echoed.data();
   }
   Coded coded = code_lines(code, text.bytes, out, echo);
-  s.left_out += coded.left_out;
-  s.any_line |= coded.size > 0;
-  if (s.input_from_file) s.file_text.took(coded.taken);
+  note_coded(s, coded);
   if (echo) s.file_text.show_echo({echo, coded.echo_size});
   return coded;
 }
@@ -228,9 +238,74 @@ std::string read_coded_whole(Session& s, const LineCode& code, const TextLimit& 
   return whole;
 }
 
+namespace {
+
+// Less than this left in the output's buffer, and it is written before the
+// copy: the threads' hand-over costs more than a small copy.
+constexpr size_t kLeastCopy = 1 << 16;
+
+// A stretch's code, copied from the threads' pieces to each output.
+void write_stretch(Session& s, const Coded& coded, const AlsoWritten& also) {
+  s.left_out += coded.left_out;
+  s.any_line |= coded.size > 0;
+  s.shared_code.show_echo([&s](std::string_view shown) { s.file_text.show_echo(shown); });
+  if (s.output_to_file && s.output_to_printer) {
+    if (s.coded.size() < coded.size) s.coded.resize(coded.size);
+    s.shared_code.copy_coded(0, coded.size, s.coded.data());
+    if (also) also({s.coded.data(), coded.size});
+    write_to_both(s, {s.coded.data(), coded.size});
+    return;
+  }
+  // In pieces the output's buffer holds as it is: a larger room would grow it.
+  OutputStream& out = sole_output(s);
+  for (size_t done = 0; done < coded.size;) {
+    const size_t left = coded.size - done, fits = std::min(left, out.room_left());
+    const size_t n = fits >= std::min(left, kLeastCopy) ? fits : std::min(left, out.room_most());
+    char* room = out.room(n);
+    s.shared_code.copy_coded(done, n, room);
+    if (also) also({room, n});
+    out.commit(n);
+    check_write(out, sole_output_name(s));
+    done += n;
+  }
+}
+
+// The regular file's lines from the reader's place on, a stretch at a time,
+// each read and coded by several threads while the one before is written;
+// false when none was, and the lines are the reader's to hand out. Sharing
+// ends at a stretch that ends early (a long line, a stop, the file's end),
+// and after one that ended very early is tried again only a stretch further on.
+bool write_shared(Session& s, const LineCode& code, const AlsoWritten& also) {
+  if (!s.shared_code.shares() || code.line_ends_as_they_stand) return false;
+  const int fd = s.input_stream.fd();
+  const off_t stretch = static_cast<off_t>(s.shared_code.stretch());
+  off_t at = s.file_text.next_line_at();
+  struct stat st;
+  if (at < s.share_from || fstat(fd, &st) != 0 || st.st_size - at < stretch) return false;
+  const bool echo = s.file_text.echoes();
+  s.shared_code.begin(code, fd, at, echo);
+  for (bool any = false;; any = true) {
+    const Coded coded = s.shared_code.end();
+    const off_t taken = static_cast<off_t>(coded.taken);
+    if (taken < stretch / 2) s.share_from = at + taken + stretch;
+    if (taken == 0 || !s.file_text.resume_at(at + taken)) return any;
+    at += taken;
+    const bool more = taken >= stretch && st.st_size - at >= stretch;
+    if (more) s.shared_code.begin(code, fd, at, echo);
+    try {
+      write_stretch(s, coded, also);
+    } catch (const RunFailure&) {
+      if (more) s.shared_code.end();  // the threads let go of code before the run ends
+      throw;
+    }
+    if (!more) return true;
+  }
+}
+
+}  // namespace
+
 // A single output gets the coded text straight into its buffer.
-void write_text(Session& s, const LineCode& code, const LineRun& text,
-                const std::function<void(std::string_view)>& also) {
+void write_text(Session& s, const LineCode& code, const LineRun& text, const AlsoWritten& also) {
   size_t room = coded_room(text.bytes.size(), text.most_line_ends);
   if (s.output_to_file && s.output_to_printer) {
     if (s.coded.size() < room) s.coded.resize(room);
@@ -245,6 +320,22 @@ void write_text(Session& s, const LineCode& code, const LineRun& text,
   if (also) also({room_at, coded.size});
   out.commit(coded.size);
   check_write(out, sole_output_name(s));
+}
+
+void write_file_text(Session& s, const LineCode& code, const AlsoWritten& also) {
+  // Not beside a writer thread: to a regular file, half the runs (256 MiB of
+  // lines, after another program wrote and removed a file as large) took
+  // 0.20 to 0.30 s, their writes three times as long in the kernel, against
+  // 0.16 s read by this thread alone; the others 0.08 s. Two threads or
+  // eight alike, writes of 1 MiB or 256 KiB as rare but alike.
+  if ((s.output_to_file && s.output_stream.written_behind()) || s.output_to_printer)
+    s.shared_code.share_among_at_most(1);
+  LineRun text;
+  for (;;) {
+    if (write_shared(s, code, also)) continue;
+    if (!read_file_text(s, text)) return;
+    write_text(s, code, text, also);
+  }
 }
 
 void write_result(Session& s, std::string_view result) {

@@ -17,9 +17,12 @@
 #include "core/print/spooler.hpp"
 #include "core/text/line_code.hpp"
 #include "core/text/line_reader.hpp"
+#include "core/text/shared_code.hpp"
 
 struct Session {
-  explicit Session(LineReader::Echo echo) : file_text(input_stream, std::move(echo), true) {}
+  // read_size: the most bytes a read of the input takes; tests make it small.
+  explicit Session(LineReader::Echo echo, size_t read_size = InputStream::kReadSize)
+      : input_stream(read_size), file_text(input_stream, std::move(echo), true) {}
   bool output_to_file = false;     // the result goes to output_stream
   bool output_to_printer = false;  // the result goes to printer_stream, then the spooler
   bool input_from_file = false;    // the text comes from input_stream, else the keyboard
@@ -36,6 +39,8 @@ struct Session {
   LineRules typed;                          // the typed line
   std::vector<char> coded;                  // the coded text, while both outputs take it in turns
   std::vector<char> echoed;                 // the echo of the input file's lines, as the coding gives it
+  SharedCode shared_code;                   // long texts written are read and coded by several threads
+  off_t share_from = 0;                     // no sharing before this place in the input file
   bool output_begun = false;                // the output file was emptied for the text
   bool output_whole = false;                // it holds the whole text and its end marker
   bool any_line = false;                    // a line was written: there is a job to print
@@ -124,9 +129,14 @@ void read_coded_within(Session& s, const LineCode& code, const TextLimit& limit,
                        const std::function<void(std::string_view)>& take);
 // The input's whole text coded by code, within the limit.
 std::string read_coded_whole(Session& s, const LineCode& code, const TextLimit& limit);
-// Codes the text and writes it to each output; also, when given, gets the coded bytes.
-void write_text(Session& s, const LineCode& code, const LineRun& text,
-                const std::function<void(std::string_view)>& also = {});
+// What else gets the coded bytes, in order, as they are written (a check of the result).
+using AlsoWritten = std::function<void(std::string_view)>;
+// Codes the text and writes it to each output, and to also when given.
+void write_text(Session& s, const LineCode& code, const LineRun& text, const AlsoWritten& also = {});
+// The input file's text, coded and written to each output (and to also): a
+// regular file's long stretches of lines read and coded by several threads
+// at once where the processors allow, the rest run by run.
+void write_file_text(Session& s, const LineCode& code, const AlsoWritten& also = {});
 // Writes a result made whole, as it is, to each output.
 void write_result(Session& s, std::string_view result);
 // At the end of the text: writes the end markers, closes the outputs and

@@ -53,6 +53,20 @@ bool InputStream::has_more() const {
   return at >= 0 && at < st.st_size;
 }
 
+off_t InputStream::offset() const {
+  struct stat st;
+  if (fd_ < 0 || read_failed_ || fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  off_t at = lseek(fd_, 0, SEEK_CUR);
+  return at < 0 ? -1 : at - static_cast<off_t>(length_ - position_);
+}
+
+bool InputStream::restart_at(off_t at) {
+  if (lseek(fd_, at, SEEK_SET) != at) return false;
+  position_ = length_ = 0;
+  ended_ = false;
+  return true;
+}
+
 bool InputStream::refill() {
   // After a Ctrl-D at a terminal another read would wait for more keys.
   if (fd_ < 0 || ended_ || read_failed_) return false;

@@ -1,5 +1,7 @@
 #pragma once
 // A byte stream from a file or a descriptor, read in large blocks.
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -32,6 +34,14 @@ class InputStream {
     return {buffer_.data() + position_, length_ - position_};
   }
   void consume(size_t n) { position_ += n; }  // takes n bytes of buffered()
+  // The bytes read ahead and not yet taken, with no read.
+  std::string_view held() const { return {buffer_.data() + position_, length_ - position_}; }
+  // Where in a regular file the next byte handed out lies; -1 in any other
+  // file, or when that is not known.
+  off_t offset() const;
+  // Reading goes on at `at` in a regular file, the bytes held dropped; false
+  // when the file cannot be moved in.
+  bool restart_at(off_t at);
   bool read_failed() const { return read_failed_; }
   int error() const { return error_; }  // why it could not be opened or read: an errno value
   // More of the input lies beyond what was taken: read ahead, or, in a

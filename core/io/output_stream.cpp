@@ -24,6 +24,13 @@ constexpr size_t kBehindBlock = 1 << 21;
 // 0.41 s, where dd bs=256K took 0.33 s. A write larger than the pipe holds
 // waits for the reader to empty it, and the bytes leave the cache meanwhile.
 constexpr size_t kPipeWrite = 1 << 14;
+// A pipe narrower than this is widened to it, and written a quarter of its
+// size at a time: fewer wake-ups of either end. Through a pipe into cat
+// (256 MiB of CR LF lines, medians of seven or nine alternating runs):
+// unpinned 0.130 s against 0.170 s in 16 KiB writes to the kernel's 64 KiB
+// pipe (64 KiB writes 0.148 s, the pipe widened alone 0.171 s), held to one
+// CPU 0.243 s against 0.316 s, to two 0.231 s against 0.301 s.
+constexpr int kPipeSize = 1 << 20;
 }  // namespace
 
 bool OutputStream::open_file(const std::string& name) {
@@ -44,6 +51,8 @@ bool OutputStream::open_file(const std::string& name) {
   inode_ = st.st_ino;
   regular_ = S_ISREG(st.st_mode);
   piped_ = S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+  pipe_write_ = kPipeWrite;
+  if (S_ISFIFO(st.st_mode)) widen_pipe();
   buffer_.resize(block());
   return true;
 }
@@ -71,7 +80,20 @@ void OutputStream::adopt(int fd) {
   const bool known = fstat(fd, &st) == 0;
   regular_ = known && S_ISREG(st.st_mode);
   piped_ = known && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+  pipe_write_ = kPipeWrite;
+  if (known && S_ISFIFO(st.st_mode)) widen_pipe();
   buffer_.resize(block());
+}
+
+// A pipe the system will not widen, or one wider already, is written a
+// quarter of its size at a time all the same.
+void OutputStream::widen_pipe() {
+  int size = fcntl(fd_, F_GETPIPE_SZ);
+  if (size >= 0 && size < kPipeSize) {
+    const int widened = fcntl(fd_, F_SETPIPE_SZ, kPipeSize);
+    if (widened > 0) size = widened;
+  }
+  if (size > 0) pipe_write_ = std::max(kPipeWrite, static_cast<size_t>(size) / 4);
 }
 
 bool OutputStream::open_spool(const std::string& folder) {
@@ -149,7 +171,7 @@ void OutputStream::write_now() {
   size_t size = length_;
   length_ = 0;
   while (size > 0 && !failed_) {
-    ssize_t n = ::write(fd_, data, piped_ ? std::min(size, kPipeWrite) : size);
+    ssize_t n = ::write(fd_, data, piped_ ? std::min(size, pipe_write_) : size);
     if (n < 0 && errno == EINTR && !signal_pending()) continue;
     if (n <= 0) {
       fail(n < 0 ? errno : EIO);

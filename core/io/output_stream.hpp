@@ -42,6 +42,8 @@ class OutputStream {
   bool truncate();
   void adopt(int fd);  // an open descriptor: standard output
   bool adopted() const { return adopted_; }
+  // Full blocks are written by a thread of their own.
+  bool written_behind() const { return regular_; }
   bool is_open() const { return fd_ >= 0; }
   int fd() const { return fd_; }
 
@@ -53,6 +55,10 @@ class OutputStream {
   // handed over with commit(); only the latest room is valid. Not open, the
   // room is there and fails as write does.
   char* room(size_t n);
+  // The most bytes room() gives without a write, or without growing when
+  // the buffer is written first.
+  size_t room_left() const { return buffer_.size() - length_; }
+  size_t room_most() const { return block(); }
   void commit(size_t n) {  // n at most the room asked for
     handed_any_ = handed_any_ || n > 0;
     length_ += n;
@@ -75,6 +81,7 @@ class OutputStream {
   void hand_over();
   void fail(int error);
   void fail_unless_open();
+  void widen_pipe();
 
   int fd_ = -1;           // -1 when not open
   bool adopted_ = false;  // fd_ is not ours: another's file, never emptied
@@ -91,6 +98,7 @@ class OutputStream {
   // A regular file is written a block behind, on a thread of its own.
   bool regular_ = false;    // fd_ is a regular file: full blocks go to writer_
   bool piped_ = false;      // fd_ is a pipe or a socket: written in small pieces
+  size_t pipe_write_ = 0;   // their size, set with piped_
   ByteBuffer spare_;        // the block writer_ writes, or the next buffer_
   bool under_way_ = false;  // writer_ is writing spare_
   // Last, so that it is gone first: its end waits for the block it writes from spare_.

@@ -86,6 +86,24 @@ void LineReader::took(size_t n) {
   stop_ahead_ = true;
 }
 
+off_t LineReader::next_line_at() {
+  in_.consume(handed_.size());
+  handed_ = {};
+  if (edit_.ended || stop_ahead_ || edit_.keep_ends || (echo_ && !echo_from_code_)) return -1;
+  if (edit_.after_cr) {  // the line starts after the LF of a pair, if one comes
+    std::string_view held = in_.held();
+    if (held.empty()) return -1;
+    if (held[0] == kLineFeed) in_.consume(1);
+    edit_.after_cr = false;
+  }
+  return in_.offset();
+}
+
+bool LineReader::resume_at(off_t at) {
+  edit_.after_cr = false;  // a line starts at `at`, which is not the LF of a pair
+  return in_.restart_at(at);
+}
+
 // The whole lines at the start of the read buffer, where they lie: those
 // before the first backspace or Ctrl-Z when they are echoed here, else all.
 bool LineReader::next_run(LineRun& text) {

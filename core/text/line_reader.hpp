@@ -94,6 +94,8 @@ class LineReader {
   // after them holds a byte it stops at, and is edited here. Without a call
   // the whole run is taken.
   void took(size_t n);
+  // The runs are echoed, from the coding pass.
+  bool echoes() const { return echo_from_code_; }
   // The echo of the part of a run the coding pass took.
   void show_echo(std::string_view shown) { show(shown); }
   // Before the first read, for a code that writes line ends as they stand,
@@ -101,6 +103,14 @@ class LineReader {
   // a read or an edit cut off comes as a line end of its own (the same bytes
   // once written), and an unfinished last line gets none.
   void keep_line_ends() { edit_.keep_ends = true; }
+  // Where in a regular file the next line starts, when nothing of it is
+  // held here and its lines may be read and coded elsewhere; -1 when a line
+  // is under way, the text has ended, the line ends are kept or the runs
+  // are echoed here.
+  off_t next_line_at();
+  // The lines before `at`, from next_line_at() on, were read and coded
+  // elsewhere: reading goes on there. False when the file cannot be moved in.
+  bool resume_at(off_t at);
   // The text ended at a Ctrl-Z byte that more of the file follows.
   bool stopped_before_the_end() const { return stopped_early_; }
   // Only the start of the text is wanted: a line that grows to most bytes
