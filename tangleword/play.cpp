@@ -8,6 +8,7 @@
 #include <cctype>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/messages.hpp"
@@ -49,6 +50,12 @@ Game* current = nullptr;  // the game an ending signal leaves
 
 void take_typed_byte(Game& game, const Keystroke& key);
 
+// Told on the status line until the next key, in fewer words where it would not fit.
+void say(SolvingState& state, std::string said, std::string briefly) {
+  state.said = std::move(said);
+  state.said_briefly = std::move(briefly);
+}
+
 // "B or M": the plain letters a doubted cipher letter may be, the solver's reading first.
 std::string may_be(const Game& game, char cipher) {
   size_t c = static_cast<size_t>(cipher - 'A');
@@ -70,7 +77,7 @@ bool take_keystroke(Game& game, const Keystroke& key) {
   if (key.kind == KeystrokeKind::changed || key.kind == KeystrokeKind::tick) return true;
   if (state.ended || key.kind == KeystrokeKind::escape) return false;
   if (state.too_small) return true;  // nothing changes unseen
-  state.said.clear();
+  say(state, "", "");
   bool vertical = key.kind == KeystrokeKind::up || key.kind == KeystrokeKind::down ||
                   key.kind == KeystrokeKind::page_up || key.kind == KeystrokeKind::page_down;
   if (!vertical) game.column_goal = -1;
@@ -109,7 +116,7 @@ bool take_keystroke(Game& game, const Keystroke& key) {
       cursor_previous_open(board);
       break;
     case KeystrokeKind::erase:
-      if (!take_back_guess(board)) state.said = message::kHintStays;
+      if (!take_back_guess(board)) say(state, message::kHintStays, message::kHintStaysBriefly);
       break;
     case KeystrokeKind::byte:
       take_typed_byte(game, key);
@@ -129,21 +136,23 @@ void take_typed_byte(Game& game, const Keystroke& key) {
   GuessBoard& board = game.state.board;
   unsigned char b = key.byte;
   if (b < 128 && std::isalpha(b)) {
-    if (!put_guess(board, static_cast<char>(b))) game.state.said = message::kHintStays;
-  } else if ((b == kHintKeystroke || b == kCheckKeystroke) && !any_sure(board))
-    game.state.said = message::kNoSureHint;
-  else if (b == kHintKeystroke && !is_sure_of(board, cursor_letter(board)))
-    game.state.said = filled(message::kNotSureOfLetter, {may_be(game, cursor_letter(board))});
-  else if (b == kHintKeystroke)
+    if (!put_guess(board, static_cast<char>(b))) say(game.state, message::kHintStays, message::kHintStaysBriefly);
+  } else if ((b == kHintKeystroke || b == kCheckKeystroke) && !any_sure(board)) {
+    say(game.state, message::kNoSureHint, message::kNoSureHintBriefly);
+  } else if (b == kHintKeystroke && !is_sure_of(board, cursor_letter(board))) {
+    std::string letters = may_be(game, cursor_letter(board));
+    say(game.state, filled(message::kNotSureOfLetter, {letters}), filled(message::kNotSureOfLetterBriefly, {letters}));
+  } else if (b == kHintKeystroke) {
     give_hint(board);
-  else if (b == ' ' && !take_back_guess(board))
-    game.state.said = message::kHintStays;
-  else if (b == kUndoKey)
+  } else if (b == ' ' && !take_back_guess(board)) {
+    say(game.state, message::kHintStays, message::kHintStaysBriefly);
+  } else if (b == kUndoKey) {
     undo_change(board);
-  else if (b == kClearKey)
+  } else if (b == kClearKey) {
     clear_guesses(board);
-  else if (b == kCheckKeystroke)
+  } else if (b == kCheckKeystroke) {
     check_guesses(board);
+  }
 }
 
 // Drawn, with the clock running only while the puzzle is on the screen.

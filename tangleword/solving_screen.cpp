@@ -165,7 +165,7 @@ void draw_status(const SolvingState& state, const Frame& f, int64_t now_ns) {
     int room = f.columns - static_cast<int>(clock.size());
     const GuessBoard& b = state.board;
     if (!state.said.empty())
-      text = fitting({state.said}, room);
+      text = fitting({state.said, state.said_briefly}, room);
     else
       text = fitting({help_line(b, 0), help_line(b, 1), help_line(b, 2), help_line(b, 3)}, room);
     if (static_cast<int>(text.size()) > room) clock.clear();

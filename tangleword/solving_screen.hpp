@@ -35,6 +35,7 @@ struct SolvingState {
   bool show_clock = true;           // the clock on the status line and in the end line
   bool ended = false;               // solved (every letter guessed, when not sure): any key leaves
   std::string said;                 // told on the status line in place of the keys, until the next key
+  std::string said_briefly;         // the same in fewer words, for a status line too narrow for it
 };
 
 // What the screen shows while the text is still being read.

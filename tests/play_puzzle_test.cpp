@@ -98,6 +98,44 @@ TEST_F(PlayPuzzle, ADoubtedLetterGetsNoHintASureOneDoesAndTheEndCountsTheDoubted
   EXPECT_TRUE(appear_in_order(s.output(), {"\033[?1049l", "Solved in", "letters left to your judgement."}));
 }
 
+// At 40 columns, the narrowest the game plays at, what the status line says
+// is told in fewer words rather than cut.
+TEST_F(PlayPuzzle, TheStatusLineSaysItWholeAtFortyColumns) {
+  Cryptogram c = encipher(kBetsy);
+  dir.write("puzzle.txt", c.text);
+  dir.write("noise.txt", kNoise);
+  PtyOptions narrow = options();
+  narrow.columns = 40;
+  // What the status line says, up to the clock: a whole sentence.
+  auto said = [](PtySession& s) {
+    std::string row = s.row(24);
+    return row.substr(0, row.find("  "));
+  };
+  PtySession s(TANGLEWORD_PATH, narrow);
+  ASSERT_TRUE(s.wait_for("Esc leave", 24)) << s.screen();
+  s.type("\033[C\033[C\033[C\033[C?");  // on B, which the solver doubts
+  ASSERT_TRUE(s.wait_for("Not sure", 24)) << s.screen();
+  EXPECT_NE(said(s).find(" B"), std::string::npos) << s.row(24);
+  EXPECT_NE(said(s).find(" M"), std::string::npos) << s.row(24);
+  EXPECT_EQ(said(s).back(), '.') << s.row(24);
+  s.type("\033[H?");  // I hinted, then another letter typed on it
+  ASSERT_TRUE(s.wait_until([&] { return s.row(0).substr(0, 2) == "I "; })) << s.screen();
+  s.type("\033[HQ");
+  ASSERT_TRUE(s.wait_for("stays", 24)) << s.screen();
+  EXPECT_EQ(said(s).back(), '.') << s.row(24);
+  s.type("\033");
+  EXPECT_EQ(s.wait_exit(), 0) << s.screen();
+
+  narrow.args = {"--play", "--puzzle", "noise.txt"};
+  PtySession noise(TANGLEWORD_PATH, narrow);
+  ASSERT_TRUE(noise.wait_for("Esc leave", 24)) << noise.screen();
+  noise.type("?");
+  ASSERT_TRUE(noise.wait_for("No sure hint", 24)) << noise.screen();
+  EXPECT_EQ(said(noise).back(), '.') << noise.row(24);
+  noise.type("\033");
+  EXPECT_EQ(noise.wait_exit(), 0) << noise.screen();
+}
+
 TEST_F(PlayPuzzle, APuzzleTheSolverIsUnsureOfEndsWhenEveryLetterHasAGuess) {
   dir.write("puzzle.txt", kNoise);
   PtySession s(TANGLEWORD_PATH, options());

@@ -145,6 +145,10 @@ inline constexpr char kNoSureHint[] = "No sure hint or check: the solver is not 
 inline constexpr char kHintStays[] = "A hint's letter stays where it was given.";
 // The hint key on a letter the solver doubts, with the plain letters it may be.
 inline constexpr char kNotSureOfLetter[] = "Not sure of this letter: it may be %s.";
+// Each of the three above, short enough for a status line of 40 columns less its clock.
+inline constexpr char kNoSureHintBriefly[] = "No sure hint or check here.";
+inline constexpr char kHintStaysBriefly[] = "A hint stays where it was given.";
+inline constexpr char kNotSureOfLetterBriefly[] = "Not sure: it may be %s.";
 inline constexpr char kAnyKeyLeaves[] = "Press any key to leave.";
 inline constexpr char kLeftKept[] = "Left with %s of %s letters; the game is kept.";
 inline constexpr char kLeftNotKeptIn[] = "Left with %s of %s letters; the game could not be kept in %s.";
