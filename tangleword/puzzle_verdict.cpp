@@ -11,6 +11,7 @@ PuzzleCheck check_made_puzzle(std::string_view puzzle, const LetterMap& letter_m
 }
 
 std::string verdict_of(const PuzzleCheck& check) {
+  if (check.no_letters) return message::kNoLettersToRead;
   if (check.one_way && check.give.empty()) return message::kReadsOneWay;
   if (check.one_way) {
     std::string n = std::to_string(check.give.size());

@@ -118,6 +118,21 @@ TEST_F(Check, GiveAutoGivesNoneOnALongTextAndTheRightLettersOnAShortOne) {
   EXPECT_EQ(plain, "MP");
 }
 
+// The sheet and the verdict say the same: letters that settle the doubts make
+// it read one way even where the solver, told nothing, reads it otherwise.
+TEST_F(Check, TheSheetAndTheVerdictAgreeAndATextWithoutLettersReadsNoWay) {
+  for (const char* seed : {"1", "2", "3"}) {
+    RunResult r = run({"-s", seed, "--sheet", "--give=auto", "--check"}, "GO WEST, YOUNG MAN.\n");
+    EXPECT_EQ(r.status, 0) << r.console;
+    const bool caveat = r.output.find("the puzzle may still read another way.") != std::string::npos;
+    const bool one_way = r.console.find("The puzzle reads one way") != std::string::npos;
+    EXPECT_NE(caveat, one_way) << r.output << r.console;
+  }
+  RunResult none = run({"-s", "1", "--check", "-u"}, "123 456\n");
+  EXPECT_EQ(none.status, 0) << none.console;
+  EXPECT_EQ(none.console, "tangleword: The puzzle has no letters: nothing in it can be read.\n");
+}
+
 TEST_F(Check, GiveAutoOnlyWithASheet) {
   RunResult r = run({"-s", "7", "--give=auto"}, kLong);
   EXPECT_EQ(r.status, 2) << r.console;

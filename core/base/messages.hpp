@@ -113,6 +113,7 @@ inline constexpr char kListOr[] = " or ";
 inline constexpr char kReadsOneWay[] = "The puzzle reads one way from its text alone.";
 inline constexpr char kReadsOneWayGiven[] = "The puzzle reads one way once %s letters are given: --give=%s.";
 inline constexpr char kReadsOneWayOneGiven[] = "The puzzle reads one way once 1 letter is given: --give=1.";
+inline constexpr char kNoLettersToRead[] = "The puzzle has no letters: nothing in it can be read.";
 inline constexpr char kMayReadAnotherWay[] = "The puzzle may read another way: %s as %s.";
 inline constexpr char kMayReadAnotherWayBare[] = "The puzzle may read another way.";
 // The dialogue's, at a terminal, after the seed's note.

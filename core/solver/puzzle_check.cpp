@@ -63,8 +63,8 @@ PuzzleCheck check_puzzle(std::string_view puzzle, const std::array<char, 26>& an
     if (int c = cipher_letter(ch); c >= 0) ++often[static_cast<size_t>(c)];
   for (size_t c = 0; c < 26; ++c)
     if (answer[c] != '.') present |= 1u << c;
-  if (present == 0) {  // nothing to read another way
-    check.one_way = check.settled = true;
+  if (present == 0) {  // nothing to read, as --solve says
+    check.no_letters = check.settled = true;
     return check;
   }
   Solution solution = solve_cryptogram(puzzle);
@@ -93,11 +93,15 @@ PuzzleCheck check_puzzle(std::string_view puzzle, const std::array<char, 26>& an
     check.give += static_cast<char>('A' + best);
     doubts = judge_key(puzzle, key, given, rivals, solution.verdict.reads_as_english);
   }
+  // Letters that settle every doubt make it read one way even where the
+  // solver, told nothing, read it otherwise: its reading is then a rival
+  // those letters rule out.
   check.settled = doubts.doubted == 0;
-  check.one_way = right && check.settled;
+  check.one_way = check.settled;
+  if (check.one_way) return check;
   if (!right) {
     differing_words(puzzle, answer, solution.plain, check);
-  } else if (!check.one_way) {
+  } else {
     for (const OtherReading& r : doubts.readings)
       if (!r.solved.empty()) {
         check.solved = r.solved;
