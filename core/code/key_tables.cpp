@@ -17,6 +17,7 @@ constexpr size_t kInTurn = 4;       // keys whose draws are made in turn: each w
 // A generator's state in each lane: the compiler gives it the widest vectors
 // the function's target has.
 using Lanes = uint32_t __attribute__((vector_size(4 * kKeysABlock)));
+using SignedLanes = int32_t __attribute__((vector_size(4 * kKeysABlock)));
 using ByteLanes = uint8_t __attribute__((vector_size(kKeysABlock)));
 
 // What the block's generators give, draw by draw, ahead of the draws that
@@ -39,11 +40,13 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void make_ahead(Lan
   for (size_t i = 0; i < kDraws; ++i) {
     RandomGenerator::step(s);
     // The result is the low half read as a signed number, made positive;
-    // 0x8000 (-32768) gives no value.
-    const Lanes low = s & 0xFFFFu;
-    const Lanes negative = low >= 0x8000u;  // all ones where true
-    const Lanes magnitude = (low & ~negative) | ((0x10000u - low) & negative);
-    const Lanes valid = low != 0x8000u;
+    // 0x8000 (-32768) gives no value. Shifts, not compares: the compiler
+    // splits a compare of vectors wider than the target's into each lane's.
+    const SignedLanes low = reinterpret_cast<SignedLanes>(s << 16) >> 16;
+    const SignedLanes negative = low >> 31;  // all ones where negative
+    const SignedLanes size = (low ^ negative) - negative;
+    const Lanes magnitude = reinterpret_cast<Lanes>(size);
+    const Lanes valid = reinterpret_cast<Lanes>((size - 0x8000) >> 31);  // all ones below 0x8000
     Lanes any = magnitude, first = magnitude;
     reduce(any, kLast);
     reduce(first, kLast - 1);
