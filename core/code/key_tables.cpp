@@ -9,23 +9,38 @@
 
 namespace {
 
-constexpr uint32_t kLast = 95;      // the table's last index: the one a pass does not draw
-constexpr size_t kKeysABlock = 16;  // keys whose generators are stepped together
-constexpr size_t kDraws = 256;      // draws made ahead at a time for each key of a block
-constexpr size_t kInTurn = 4;       // keys whose draws are made in turn: each waits on its last
+constexpr uint32_t kLast = 95;                           // the table's last index: the one a pass does not draw
+constexpr uint32_t kValueSum = kLast * (kLast + 1) / 2;  // of the values 1 to 95
+constexpr size_t kKeysABlock = 16;                       // keys whose generators are stepped together
+constexpr size_t kLanes = 8;                             // keys a vector holds
+constexpr size_t kVectors = kKeysABlock / kLanes;        // vectors a block's keys fill
+constexpr size_t kDraws = 64;                           // draws made ahead at a time for each key of a block
+constexpr size_t kWords = kDraws / 64;                   // 64-bit words of a key's marks over them
 
-// A generator's state in each lane: the compiler gives it the widest vectors
-// the function's target has.
-using Lanes = uint32_t __attribute__((vector_size(4 * kKeysABlock)));
-using SignedLanes = int32_t __attribute__((vector_size(4 * kKeysABlock)));
-using ByteLanes = uint8_t __attribute__((vector_size(kKeysABlock)));
+// A generator's state in each lane. Vectors of 256 bits: the compiler
+// keeps a vector wider than the target's in memory, each operation a load
+// and a store.
+using Lanes = uint32_t __attribute__((vector_size(4 * kLanes)));
+using SignedLanes = int32_t __attribute__((vector_size(4 * kLanes)));
 
 // What the block's generators give, draw by draw, ahead of the draws that
-// use it: the value random_between(95) gives, and for a pass's first index
-// random_between(94) + 1; 0 at the one result that gives neither (-32768).
+// use it; vector v holds keys v * kLanes on.
 struct Ahead {
-  ByteLanes any[kDraws];    // 1 to 95
-  ByteLanes first[kDraws];  // 2 to 95
+  // The value random_between(95) gives, 1 to 95, and above it (shifted by 8)
+  // the one random_between(94) + 1 gives for a pass's first index, 2 to 95;
+  // each 0 at the one result that gives neither (-32768).
+  Lanes value[kVectors][kDraws];
+  // Bit i % 32 of word i / 32: the value of draw i is one the lane's pass had
+  // not given out when these draws began, and none of the draws before it
+  // in this lot gave it. Only such a draw can be taken: a pass takes each
+  // value at its first draw, unless that falls on the value's own index.
+  Lanes fresh[kVectors][kDraws / 32];
+};
+
+// Each lane's values given out in its pass, bit v of the 96 (bit 0, no
+// value, always set), as three words of 32.
+struct Given {
+  Lanes word[3];
 };
 
 // u mod m for every u up to 2^15, in place, by a multiply: u / m is u times
@@ -34,24 +49,43 @@ __attribute__((always_inline)) inline void reduce(Lanes& u, uint32_t m) {
   u -= ((u * (((1u << 22) + m - 1) / m)) >> 22) * m;
 }
 
-// Steps the block's generators kDraws times, side by side.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void make_ahead(Lanes& states, Ahead& ahead) {
+// Steps one vector of the block's generators kDraws times, side by side,
+// and marks the draws that can be taken. Shifts, not compares: the compiler
+// splits a compare of vectors wider than the target's into each lane's.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void make_ahead(Lanes& states, const Given& given,
+                                                                             Lanes (&value)[kDraws],
+                                                                             Lanes (&fresh)[kDraws / 32]) {
   Lanes s = states;
+  Lanes seen0 = given.word[0], seen1 = given.word[1], seen2 = given.word[2];
+  Lanes marks{};
   for (size_t i = 0; i < kDraws; ++i) {
     RandomGenerator::step(s);
     // The result is the low half read as a signed number, made positive;
-    // 0x8000 (-32768) gives no value. Shifts, not compares: the compiler
-    // splits a compare of vectors wider than the target's into each lane's.
+    // 0x8000 (-32768) gives no value.
     const SignedLanes low = reinterpret_cast<SignedLanes>(s << 16) >> 16;
     const SignedLanes negative = low >> 31;  // all ones where negative
     const SignedLanes size = (low ^ negative) - negative;
-    const Lanes magnitude = reinterpret_cast<Lanes>(size);
     const Lanes valid = reinterpret_cast<Lanes>((size - 0x8000) >> 31);  // all ones below 0x8000
-    Lanes any = magnitude, first = magnitude;
+    Lanes any = reinterpret_cast<Lanes>(size), first = any;
     reduce(any, kLast);
     reduce(first, kLast - 1);
-    ahead.any[i] = __builtin_convertvector((any + 1) & valid, ByteLanes);
-    ahead.first[i] = __builtin_convertvector((first + 2) & valid, ByteLanes);
+    any = (any + 1) & valid;
+    value[i] = any | (((first + 2) & valid) << 8);
+    // The value's bit in the word of 32 that holds it.
+    const Lanes place = any & 31;
+    const Lanes bit = (Lanes{} + 1) << place;
+    const Lanes below32 = reinterpret_cast<Lanes>((reinterpret_cast<SignedLanes>(any) - 32) >> 31);
+    const Lanes below64 = reinterpret_cast<Lanes>((reinterpret_cast<SignedLanes>(any) - 64) >> 31);
+    const Lanes in0 = bit & below32, in1 = bit & (below64 ^ below32), in2 = bit & ~below64;
+    const Lanes hit = (seen0 & in0) | (seen1 & in1) | (seen2 & in2);
+    marks |= (((hit >> place) & 1) ^ 1) << (i & 31);
+    seen0 |= in0;
+    seen1 |= in1;
+    seen2 |= in2;
+    if (i % 32 == 31) {
+      fresh[i / 32] = marks;
+      marks = Lanes{};
+    }
   }
   states = s;
 }
@@ -61,91 +95,135 @@ struct Draw {
   uint32_t k = 1;          // the index being drawn; 1 opens a pass
   int table = 0;           // 0 the even table, 1 the odd one, 2 both done
   int16_t* map = nullptr;  // the table being drawn
-  // Value v given out in this pass, a byte each; entry 0, no value, counts
-  // as given out, so that the -32768 result is refused with the others.
-  uint8_t taken[kLast + 1] = {};
-  EncoderTables tables;  // what is drawn so far
-  bool handed = false;   // the tables have gone to the caller
+  uint32_t first = 0;      // the value of the pass's first index
+  uint32_t sum = 0;        // of the values given out in the pass
+  uint64_t given[2] = {};  // bit v of the values given out in the pass, 0 always
+  EncoderTables tables;    // what is drawn so far
+  bool handed = false;     // the tables have gone to the caller
 
   void start() {
     table = 0;
     map = tables.even_encode.data();
-    handed = false;
-    open_pass();
-  }
-  void open_pass() {
-    std::memset(taken, 0, sizeof taken);
-    taken[0] = 1;
     k = 1;
+    handed = false;
   }
+  void give(uint32_t v) {
+    given[0] |= static_cast<uint64_t>(v < 64) << (v & 63);
+    given[1] |= static_cast<uint64_t>(v >= 64) << (v & 63);
+  }
+  bool was_given(uint32_t v) const { return (given[v >> 6] >> (v & 63)) & 1; }
 };
 
-// A key's draw as the loop below holds it, in registers: the stores to the
-// bytes of taken might touch any field of a Draw, which would then be
-// written and read back at every draw, a wait on the store each time.
-struct Lane {
-  uint32_t k;      // Draw::k
-  int16_t* map;    // Draw::map
-  uint8_t* taken;  // Draw::taken
-  bool done;       // both tables drawn
+// One lane's view of the values made ahead.
+struct LaneAhead {
+  const Ahead& ahead;
+  size_t lane;
+  uint32_t word(size_t i) const { return ahead.value[lane / kLanes][i][lane % kLanes]; }
+  uint32_t any(size_t i) const { return word(i) & 0xFF; }
+  uint32_t first(size_t i) const { return word(i) >> 8; }
 };
 
-// One draw of index k from a value made ahead; false once both tables are drawn.
-__attribute__((always_inline)) inline bool draw_one(Lane& l, Draw& d, uint8_t any, uint8_t first) {
-  if (l.k == 1) [[unlikely]] {  // a pass's first index: a value from 2 to 95
-    l.map[1] = first;
-    l.taken[first] = 1;  // at 0, refused: drawn again
-    l.k = first != 0 ? 2 : 1;
-    return true;
+// Opens a pass at draw i: its first index takes the first value there is.
+// The draw after it, or kDraws where the values ran out (the pass opened or not).
+size_t open_pass(Draw& d, const LaneAhead& values, size_t i) {
+  for (; i < kDraws; ++i) {
+    const uint32_t v = values.first(i);
+    if (v == 0) continue;  // refused: drawn again
+    d.map[1] = static_cast<int16_t>(v);
+    d.first = d.sum = v;
+    d.given[0] = 1;
+    d.given[1] = 0;
+    d.give(v);
+    d.k = 2;
+    return i + 1;
   }
-  // Any value but the index's own and those given out; written either way,
-  // it stays only once taken. No branch on it: it follows the draws.
-  const uint8_t was = l.taken[any];
-  const bool takes = (was == 0) & (any != l.k);
-  l.map[l.k] = any;
-  l.taken[any] = static_cast<uint8_t>(was | takes);
-  l.k += takes;
-  if (l.k < kLast) [[likely]]
-    return true;
-  // Every index but the last is drawn: drawn again when the last would
-  // stand for itself, else finished with the one value left.
-  l.k = 1;
-  if (!l.taken[kLast]) {
-    d.open_pass();
-    return true;
+  return kDraws;
+}
+
+// Marks the draws from i on that can be taken, for a pass opened after the
+// values were made ahead.
+void mark_from(const Draw& d, const LaneAhead& values, size_t i, uint64_t (&marks)[kWords]) {
+  // In registers: a word in memory would wait on its store at every draw.
+  uint64_t low = d.given[0], high = d.given[1];
+  for (size_t w = i / 64; w < kWords; ++w) {
+    uint64_t word = 0;
+    for (size_t end = (w + 1) * 64; i < end; ++i) {
+      const uint32_t v = values.any(i);
+      const uint64_t in_low = static_cast<uint64_t>(v < 64) << (v & 63);
+      const uint64_t in_high = static_cast<uint64_t>(v >= 64) << (v & 63);
+      word |= static_cast<uint64_t>(((low & in_low) | (high & in_high)) == 0) << (i % 64);
+      low |= in_low;
+      high |= in_high;
+    }
+    marks[w] = word;
   }
-  uint32_t last = 1;
-  while (l.taken[last]) ++last;
-  l.map[kLast] = static_cast<int16_t>(last);
+}
+
+// Ends the pass just drawn: again when the last index would stand for
+// itself, else the table is finished with the one value left. False once
+// both tables are drawn.
+bool end_pass(Draw& d) {
+  d.k = 1;
+  const uint32_t last = kValueSum - d.sum;
+  if (last == kLast) return true;
+  d.map[kLast] = static_cast<int16_t>(last);
   CharTable& decode = d.table == 0 ? d.tables.even_decode : d.tables.odd_decode;
-  for (uint32_t n = 1; n <= kLast; ++n) decode[static_cast<size_t>(l.map[n])] = static_cast<int16_t>(n);
-  d.open_pass();
+  for (uint32_t n = 1; n <= kLast; ++n) decode[static_cast<size_t>(d.map[n])] = static_cast<int16_t>(n);
   if (++d.table == 2) return false;
-  l.map = d.tables.odd_encode.data();
+  d.map = d.tables.odd_encode.data();
   return true;
 }
 
-// The draws of lanes from to from + kInTurn over the values made ahead,
-// until both tables of each are drawn or the values run out: several keys
-// in turn, so that each draw's wait on the one before it overlaps the others'.
-void draw_tables(Draw* draws, const Ahead& ahead, size_t from) {
-  Lane lanes[kInTurn];
-  for (size_t n = 0; n < kInTurn; ++n) {
-    Draw& d = draws[from + n];
-    lanes[n] = {d.k, d.map, d.taken, d.table == 2};
+// The draws of one lane over the values made ahead, until both tables are
+// drawn or the values run out. Only the marked draws are looked at: a pass
+// draws each index until a value comes that is neither given out nor the
+// index's own, so most draws late in a pass are refused, and the marks
+// pass over them at once.
+void draw_lane(Draw& d, const LaneAhead& values) {
+  uint64_t marks[kWords];
+  const Lanes(&fresh)[kDraws / 32] = values.ahead.fresh[values.lane / kLanes];
+  for (size_t w = 0; w < kWords; ++w)
+    marks[w] = fresh[2 * w][values.lane % kLanes] | static_cast<uint64_t>(fresh[2 * w + 1][values.lane % kLanes]) << 32;
+  size_t i = 0;
+  if (d.k == 1) {  // the marks were made for a pass not yet open
+    i = open_pass(d, values, 0);
+    if (i == kDraws) return;
+    mark_from(d, values, i, marks);
   }
-  for (size_t i = 0; i < kDraws; ++i)
-#pragma GCC unroll 4  // each lane's fields in registers of their own
-    for (size_t n = 0; n < kInTurn; ++n)
-      if (!lanes[n].done)
-        lanes[n].done = !draw_one(lanes[n], draws[from + n], ahead.any[i][from + n], ahead.first[i][from + n]);
-  for (size_t n = 0; n < kInTurn; ++n) {
-    draws[from + n].k = lanes[n].k;
-    draws[from + n].map = lanes[n].map;
+  size_t w = i / 64;
+  uint64_t m = marks[w];
+  for (;;) {
+    while (m == 0) {
+      if (++w == kWords) return;
+      m = marks[w];
+    }
+    const size_t at = w * 64 + static_cast<size_t>(__builtin_ctzll(m));
+    m &= m - 1;
+    const uint32_t v = values.any(at);
+    if (v == d.k) [[unlikely]] {
+      // The index's own value, refused: its next draw may be taken.
+      size_t next = at + 1;
+      while (next < kDraws && values.any(next) != v) ++next;
+      if (next == kDraws) continue;  // not given out, so marked in the next lot
+      if (next / 64 == w)
+        m |= uint64_t{1} << (next % 64);
+      else
+        marks[next / 64] |= uint64_t{1} << (next % 64);
+      continue;
+    }
+    d.map[d.k] = static_cast<int16_t>(v);
+    d.sum += v;
+    d.give(v);
+    if (++d.k < kLast) [[likely]]
+      continue;
+    if (!end_pass(d)) return;
+    i = open_pass(d, values, at + 1);
+    if (i == kDraws) return;
+    mark_from(d, values, i, marks);
+    w = i / 64;
+    m = marks[w];
   }
 }
-
-static_assert(kKeysABlock % kInTurn == 0);
 
 }  // namespace
 
@@ -154,22 +232,31 @@ void draw_key_tables(int first, size_t count, const std::function<void(int key, 
   const std::unique_ptr<Draw[]> draws(new Draw[kKeysABlock]);
   for (size_t done = 0; done < count; done += kKeysABlock) {
     const size_t keys = std::min(kKeysABlock, count - done);
-    Lanes states{};
+    Lanes states[kVectors]{};
     for (size_t j = 0; j < kKeysABlock; ++j) {
       RandomGenerator rng;
       rng.seed_random(static_cast<int16_t>(first + static_cast<int>(done + j)));
-      states[j] = rng.state;
+      states[j / kLanes][j % kLanes] = rng.state;
       draws[j].start();
       if (j >= keys) draws[j].table = 2;  // past the last key: nothing to draw
     }
-    // A key needs about 800 draws, some twice as many: the block's values
+    // A key needs about 1,000 draws, some twice as many: the block's values
     // are made a little at a time, until every key's tables are drawn.
     for (bool open = true; open;) {
-      make_ahead(states, *ahead);
-      for (size_t j = 0; j < kKeysABlock; j += kInTurn) draw_tables(draws.get(), *ahead, j);
+      for (size_t v = 0; v < kVectors; ++v) {
+        Given given;
+        for (size_t l = 0; l < kLanes; ++l) {
+          const Draw& d = draws[v * kLanes + l];
+          given.word[0][l] = static_cast<uint32_t>(d.given[0]);
+          given.word[1][l] = static_cast<uint32_t>(d.given[0] >> 32);
+          given.word[2][l] = static_cast<uint32_t>(d.given[1]);
+        }
+        make_ahead(states[v], given, ahead->value[v], ahead->fresh[v]);
+      }
       open = false;
       for (size_t j = 0; j < keys; ++j) {
         Draw& d = draws[j];
+        if (d.table != 2) draw_lane(d, LaneAhead{*ahead, j});
         if (d.table != 2) {
           open = true;
         } else if (!d.handed) {
