@@ -14,7 +14,7 @@ constexpr uint32_t kValueSum = kLast * (kLast + 1) / 2;  // of the values 1 to 9
 constexpr size_t kKeysABlock = 16;                       // keys whose generators are stepped together
 constexpr size_t kLanes = 8;                             // keys a vector holds
 constexpr size_t kVectors = kKeysABlock / kLanes;        // vectors a block's keys fill
-constexpr size_t kDraws = 64;                           // draws made ahead at a time for each key of a block
+constexpr size_t kDraws = 64;                            // draws made ahead at a time for each key of a block
 constexpr size_t kWords = kDraws / 64;                   // 64-bit words of a key's marks over them
 
 // A generator's state in each lane. Vectors of 256 bits: the compiler
@@ -26,9 +26,9 @@ using SignedLanes = int32_t __attribute__((vector_size(4 * kLanes)));
 // What the block's generators give, draw by draw, ahead of the draws that
 // use it; vector v holds keys v * kLanes on.
 struct Ahead {
-  // The value random_between(95) gives, 1 to 95, and above it (shifted by 8)
-  // the one random_between(94) + 1 gives for a pass's first index, 2 to 95;
-  // each 0 at the one result that gives neither (-32768).
+  // The value random_between(95) gives, 1 to 95, 0 at the one result that
+  // gives none (-32768); above it (shifted by 8) the result, 0 to 32768,
+  // for a pass's first index, drawn too seldom to be worked out here.
   Lanes value[kVectors][kDraws];
   // Bit i % 32 of word i / 32: the value of draw i is one the lane's pass had
   // not given out when these draws began, and none of the draws before it
@@ -66,11 +66,10 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void make_ahead(Lan
     const SignedLanes negative = low >> 31;  // all ones where negative
     const SignedLanes size = (low ^ negative) - negative;
     const Lanes valid = reinterpret_cast<Lanes>((size - 0x8000) >> 31);  // all ones below 0x8000
-    Lanes any = reinterpret_cast<Lanes>(size), first = any;
+    Lanes any = reinterpret_cast<Lanes>(size);
     reduce(any, kLast);
-    reduce(first, kLast - 1);
     any = (any + 1) & valid;
-    value[i] = any | (((first + 2) & valid) << 8);
+    value[i] = any | (reinterpret_cast<Lanes>(size) << 8);
     // The value's bit in the word of 32 that holds it.
     const Lanes place = any & 31;
     const Lanes bit = (Lanes{} + 1) << place;
@@ -95,17 +94,14 @@ struct Draw {
   uint32_t k = 1;          // the index being drawn; 1 opens a pass
   int table = 0;           // 0 the even table, 1 the odd one, 2 both done
   int16_t* map = nullptr;  // the table being drawn
-  uint32_t first = 0;      // the value of the pass's first index
   uint32_t sum = 0;        // of the values given out in the pass
   uint64_t given[2] = {};  // bit v of the values given out in the pass, 0 always
   EncoderTables tables;    // what is drawn so far
-  bool handed = false;     // the tables have gone to the caller
 
   void start() {
     table = 0;
     map = tables.even_encode.data();
     k = 1;
-    handed = false;
   }
   void give(uint32_t v) {
     given[0] |= static_cast<uint64_t>(v < 64) << (v & 63);
@@ -120,7 +116,11 @@ struct LaneAhead {
   size_t lane;
   uint32_t word(size_t i) const { return ahead.value[lane / kLanes][i][lane % kLanes]; }
   uint32_t any(size_t i) const { return word(i) & 0xFF; }
-  uint32_t first(size_t i) const { return word(i) >> 8; }
+  // random_between(94) + 1, 2 to 95, or 0 at the result that gives none.
+  uint32_t first(size_t i) const {
+    const uint32_t result = word(i) >> 8;
+    return result == 0x8000 ? 0 : result % (kLast - 1) + 2;
+  }
 };
 
 // Opens a pass at draw i: its first index takes the first value there is.
@@ -130,7 +130,7 @@ size_t open_pass(Draw& d, const LaneAhead& values, size_t i) {
     const uint32_t v = values.first(i);
     if (v == 0) continue;  // refused: drawn again
     d.map[1] = static_cast<int16_t>(v);
-    d.first = d.sum = v;
+    d.sum = v;
     d.given[0] = 1;
     d.given[1] = 0;
     d.give(v);
@@ -230,40 +230,43 @@ void draw_lane(Draw& d, const LaneAhead& values) {
 void draw_key_tables(int first, size_t count, const std::function<void(int key, const EncoderTables&)>& each) {
   const std::unique_ptr<Ahead> ahead(new Ahead);
   const std::unique_ptr<Draw[]> draws(new Draw[kKeysABlock]);
-  for (size_t done = 0; done < count; done += kKeysABlock) {
-    const size_t keys = std::min(kKeysABlock, count - done);
-    Lanes states[kVectors]{};
-    for (size_t j = 0; j < kKeysABlock; ++j) {
-      RandomGenerator rng;
-      rng.seed_random(static_cast<int16_t>(first + static_cast<int>(done + j)));
-      states[j / kLanes][j % kLanes] = rng.state;
-      draws[j].start();
-      if (j >= keys) draws[j].table = 2;  // past the last key: nothing to draw
+  Lanes states[kVectors]{};
+  int keys[kKeysABlock];  // the key each lane draws
+  size_t started = 0;     // keys given a lane so far
+  // A lane whose key is drawn takes the next, so that no lane is stepped
+  // idle while another's key needs more draws (about 1,000, some twice as many).
+  auto start = [&](size_t j) {
+    if (started == count) {
+      draws[j].table = 2;  // nothing left to draw
+      return false;
     }
-    // A key needs about 1,000 draws, some twice as many: the block's values
-    // are made a little at a time, until every key's tables are drawn.
-    for (bool open = true; open;) {
-      for (size_t v = 0; v < kVectors; ++v) {
-        Given given;
-        for (size_t l = 0; l < kLanes; ++l) {
-          const Draw& d = draws[v * kLanes + l];
-          given.word[0][l] = static_cast<uint32_t>(d.given[0]);
-          given.word[1][l] = static_cast<uint32_t>(d.given[0] >> 32);
-          given.word[2][l] = static_cast<uint32_t>(d.given[1]);
-        }
-        make_ahead(states[v], given, ahead->value[v], ahead->fresh[v]);
+    keys[j] = first + static_cast<int>(started++);
+    RandomGenerator rng;
+    rng.seed_random(static_cast<int16_t>(keys[j]));
+    states[j / kLanes][j % kLanes] = rng.state;
+    draws[j].start();
+    return true;
+  };
+  size_t drawing = 0;  // lanes with a key
+  for (size_t j = 0; j < kKeysABlock; ++j) drawing += start(j);
+  while (drawing > 0) {
+    for (size_t v = 0; v < kVectors; ++v) {
+      Given given;
+      for (size_t l = 0; l < kLanes; ++l) {
+        const Draw& d = draws[v * kLanes + l];
+        given.word[0][l] = static_cast<uint32_t>(d.given[0]);
+        given.word[1][l] = static_cast<uint32_t>(d.given[0] >> 32);
+        given.word[2][l] = static_cast<uint32_t>(d.given[1]);
       }
-      open = false;
-      for (size_t j = 0; j < keys; ++j) {
-        Draw& d = draws[j];
-        if (d.table != 2) draw_lane(d, LaneAhead{*ahead, j});
-        if (d.table != 2) {
-          open = true;
-        } else if (!d.handed) {
-          d.handed = true;
-          each(first + static_cast<int>(done + j), d.tables);
-        }
-      }
+      make_ahead(states[v], given, ahead->value[v], ahead->fresh[v]);
+    }
+    for (size_t j = 0; j < kKeysABlock; ++j) {
+      Draw& d = draws[j];
+      if (d.table == 2) continue;
+      draw_lane(d, LaneAhead{*ahead, j});
+      if (d.table != 2) continue;
+      each(keys[j], d.tables);
+      drawing -= !start(j);
     }
   }
 }
