@@ -107,7 +107,6 @@ struct Draw {
     given[0] |= static_cast<uint64_t>(v < 64) << (v & 63);
     given[1] |= static_cast<uint64_t>(v >= 64) << (v & 63);
   }
-  bool was_given(uint32_t v) const { return (given[v >> 6] >> (v & 63)) & 1; }
 };
 
 // One lane's view of the values made ahead.
@@ -192,15 +191,18 @@ void draw_lane(Draw& d, const LaneAhead& values) {
   }
   size_t w = i / 64;
   uint64_t m = marks[w];
+  // The fields a take changes, in registers: the compiler cannot tell the
+  // table's stores from the fields, and would store and load them at each.
+  uint32_t k = d.k, sum = d.sum;
+  uint64_t low = d.given[0], high = d.given[1];
+  int16_t* map = d.map;
   for (;;) {
-    while (m == 0) {
-      if (++w == kWords) return;
-      m = marks[w];
-    }
+    while (m == 0 && ++w < kWords) m = marks[w];
+    if (m == 0) break;
     const size_t at = w * 64 + static_cast<size_t>(__builtin_ctzll(m));
     m &= m - 1;
     const uint32_t v = values.any(at);
-    if (v == d.k) [[unlikely]] {
+    if (v == k) [[unlikely]] {
       // The index's own value, refused: its next draw may be taken.
       size_t next = at + 1;
       while (next < kDraws && values.any(next) != v) ++next;
@@ -211,18 +213,25 @@ void draw_lane(Draw& d, const LaneAhead& values) {
         marks[next / 64] |= uint64_t{1} << (next % 64);
       continue;
     }
-    d.map[d.k] = static_cast<int16_t>(v);
-    d.sum += v;
-    d.give(v);
-    if (++d.k < kLast) [[likely]]
+    map[k] = static_cast<int16_t>(v);
+    sum += v;
+    low |= static_cast<uint64_t>(v < 64) << (v & 63);
+    high |= static_cast<uint64_t>(v >= 64) << (v & 63);
+    if (++k < kLast) [[likely]]
       continue;
+    d.sum = sum;
     if (!end_pass(d)) return;
     i = open_pass(d, values, at + 1);
     if (i == kDraws) return;
     mark_from(d, values, i, marks);
     w = i / 64;
     m = marks[w];
+    k = d.k, sum = d.sum, low = d.given[0], high = d.given[1], map = d.map;
   }
+  d.k = k;
+  d.sum = sum;
+  d.given[0] = low;
+  d.given[1] = high;
 }
 
 }  // namespace
