@@ -37,10 +37,19 @@ struct Ahead {
   Lanes fresh[kVectors][kDraws / 32];
 };
 
-// Each lane's values given out in its pass, bit v of the 96 (bit 0, no
-// value, always set), as three words of 32.
+// The values each lane's next lot of draws cannot take, bit v of the 96
+// (bit 0, no value, always set), as three words of 32: every value drawn
+// since its pass opened, but those refused whose next draw is still to come.
+// Kept by make_ahead from lot to lot; the walk sets a lane's where its pass
+// opens, and takes out the values it refused last.
 struct Given {
   Lanes word[3];
+  void set(size_t lane, uint64_t low, uint64_t high) {
+    word[0][lane] = static_cast<uint32_t>(low);
+    word[1][lane] = static_cast<uint32_t>(low >> 32);
+    word[2][lane] = static_cast<uint32_t>(high);
+  }
+  void take_out(size_t lane, uint32_t v) { word[v / 32][lane] &= ~(1u << (v % 32)); }
 };
 
 // u mod m for every u up to 2^15, in place, by a multiply: u / m is u times
@@ -52,7 +61,7 @@ __attribute__((always_inline)) inline void reduce(Lanes& u, uint32_t m) {
 // Steps one vector of the block's generators kDraws times, side by side,
 // and marks the draws that can be taken. Shifts, not compares: the compiler
 // splits a compare of vectors wider than the target's into each lane's.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void make_ahead(Lanes& states, const Given& given,
+__attribute__((target_clones("avx512f", "avx2", "default"))) void make_ahead(Lanes& states, Given& given,
                                                                              Lanes (&value)[kDraws],
                                                                              Lanes (&fresh)[kDraws / 32]) {
   Lanes s = states;
@@ -87,6 +96,9 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void make_ahead(Lan
     }
   }
   states = s;
+  given.word[0] = seen0;
+  given.word[1] = seen1;
+  given.word[2] = seen2;
 }
 
 // One key's draws: draw_derangement's passes, over the values made ahead.
@@ -95,7 +107,6 @@ struct Draw {
   int table = 0;           // 0 the even table, 1 the odd one, 2 both done
   int16_t* map = nullptr;  // the table being drawn
   uint32_t sum = 0;        // of the values given out in the pass
-  uint64_t given[2] = {};  // bit v of the values given out in the pass, 0 always
   EncoderTables tables;    // what is drawn so far
 
   void start() {
@@ -103,15 +114,12 @@ struct Draw {
     map = tables.even_encode.data();
     k = 1;
   }
-  void give(uint32_t v) {
-    given[0] |= static_cast<uint64_t>(v < 64) << (v & 63);
-    given[1] |= static_cast<uint64_t>(v >= 64) << (v & 63);
-  }
 };
 
 // One lane's view of the values made ahead.
 struct LaneAhead {
   const Ahead& ahead;
+  Given& given;  // the lane's vector of them
   size_t lane;
   uint32_t word(size_t i) const { return ahead.value[lane / kLanes][i][lane % kLanes]; }
   uint32_t any(size_t i) const { return word(i) & 0xFF; }
@@ -130,20 +138,19 @@ size_t open_pass(Draw& d, const LaneAhead& values, size_t i) {
     if (v == 0) continue;  // refused: drawn again
     d.map[1] = static_cast<int16_t>(v);
     d.sum = v;
-    d.given[0] = 1;
-    d.given[1] = 0;
-    d.give(v);
     d.k = 2;
     return i + 1;
   }
   return kDraws;
 }
 
-// Marks the draws from i on that can be taken, for a pass opened after the
-// values were made ahead.
+// Marks the draws from i on that can be taken, for a pass just opened (the
+// marks were made for the one before), and leaves what the next lot's cannot.
 void mark_from(const Draw& d, const LaneAhead& values, size_t i, uint64_t (&marks)[kWords]) {
   // In registers: a word in memory would wait on its store at every draw.
-  uint64_t low = d.given[0], high = d.given[1];
+  const uint32_t first = static_cast<uint32_t>(d.map[1]);
+  uint64_t low = 1 | static_cast<uint64_t>(first < 64) << (first & 63);
+  uint64_t high = static_cast<uint64_t>(first >= 64) << (first & 63);
   for (size_t w = i / 64; w < kWords; ++w) {
     uint64_t word = 0;
     for (size_t end = (w + 1) * 64; i < end; ++i) {
@@ -156,6 +163,7 @@ void mark_from(const Draw& d, const LaneAhead& values, size_t i, uint64_t (&mark
     }
     marks[w] = word;
   }
+  values.given.set(values.lane % kLanes, low, high);
 }
 
 // Ends the pass just drawn: again when the last index would stand for
@@ -186,15 +194,15 @@ void draw_lane(Draw& d, const LaneAhead& values) {
   size_t i = 0;
   if (d.k == 1) {  // the marks were made for a pass not yet open
     i = open_pass(d, values, 0);
-    if (i == kDraws) return;
+    if (d.k == 1) return;
     mark_from(d, values, i, marks);
+    if (i == kDraws) return;
   }
   size_t w = i / 64;
   uint64_t m = marks[w];
   // The fields a take changes, in registers: the compiler cannot tell the
   // table's stores from the fields, and would store and load them at each.
   uint32_t k = d.k, sum = d.sum;
-  uint64_t low = d.given[0], high = d.given[1];
   int16_t* map = d.map;
   for (;;) {
     while (m == 0 && ++w < kWords) m = marks[w];
@@ -206,7 +214,10 @@ void draw_lane(Draw& d, const LaneAhead& values) {
       // The index's own value, refused: its next draw may be taken.
       size_t next = at + 1;
       while (next < kDraws && values.any(next) != v) ++next;
-      if (next == kDraws) continue;  // not given out, so marked in the next lot
+      if (next == kDraws) {  // marked in the next lot
+        values.given.take_out(values.lane % kLanes, v);
+        continue;
+      }
       if (next / 64 == w)
         m |= uint64_t{1} << (next % 64);
       else
@@ -215,23 +226,20 @@ void draw_lane(Draw& d, const LaneAhead& values) {
     }
     map[k] = static_cast<int16_t>(v);
     sum += v;
-    low |= static_cast<uint64_t>(v < 64) << (v & 63);
-    high |= static_cast<uint64_t>(v >= 64) << (v & 63);
     if (++k < kLast) [[likely]]
       continue;
     d.sum = sum;
     if (!end_pass(d)) return;
     i = open_pass(d, values, at + 1);
-    if (i == kDraws) return;
+    if (d.k == 1) return;
     mark_from(d, values, i, marks);
+    if (i == kDraws) return;
     w = i / 64;
     m = marks[w];
-    k = d.k, sum = d.sum, low = d.given[0], high = d.given[1], map = d.map;
+    k = d.k, sum = d.sum, map = d.map;
   }
   d.k = k;
   d.sum = sum;
-  d.given[0] = low;
-  d.given[1] = high;
 }
 
 }  // namespace
@@ -240,8 +248,9 @@ void draw_key_tables(int first, size_t count, const std::function<void(int key, 
   const std::unique_ptr<Ahead> ahead(new Ahead);
   const std::unique_ptr<Draw[]> draws(new Draw[kKeysABlock]);
   Lanes states[kVectors]{};
-  int keys[kKeysABlock];  // the key each lane draws
-  size_t started = 0;     // keys given a lane so far
+  Given given[kVectors]{};  // set for a lane where its pass opens
+  int keys[kKeysABlock];    // the key each lane draws
+  size_t started = 0;       // keys given a lane so far
   // A lane whose key is drawn takes the next, so that no lane is stepped
   // idle while another's key needs more draws (about 1,000, some twice as many).
   auto start = [&](size_t j) {
@@ -259,20 +268,11 @@ void draw_key_tables(int first, size_t count, const std::function<void(int key, 
   size_t drawing = 0;  // lanes with a key
   for (size_t j = 0; j < kKeysABlock; ++j) drawing += start(j);
   while (drawing > 0) {
-    for (size_t v = 0; v < kVectors; ++v) {
-      Given given;
-      for (size_t l = 0; l < kLanes; ++l) {
-        const Draw& d = draws[v * kLanes + l];
-        given.word[0][l] = static_cast<uint32_t>(d.given[0]);
-        given.word[1][l] = static_cast<uint32_t>(d.given[0] >> 32);
-        given.word[2][l] = static_cast<uint32_t>(d.given[1]);
-      }
-      make_ahead(states[v], given, ahead->value[v], ahead->fresh[v]);
-    }
+    for (size_t v = 0; v < kVectors; ++v) make_ahead(states[v], given[v], ahead->value[v], ahead->fresh[v]);
     for (size_t j = 0; j < kKeysABlock; ++j) {
       Draw& d = draws[j];
       if (d.table == 2) continue;
-      draw_lane(d, LaneAhead{*ahead, j});
+      draw_lane(d, LaneAhead{*ahead, given[j / kLanes], j});
       if (d.table != 2) continue;
       each(keys[j], d.tables);
       drawing -= !start(j);
