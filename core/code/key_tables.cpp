@@ -59,8 +59,7 @@ __attribute__((always_inline)) inline void reduce(Lanes& u, uint32_t m) {
 }
 
 // Steps one vector of the block's generators kDraws times, side by side,
-// and marks the draws that can be taken. Shifts, not compares: the compiler
-// splits a compare of vectors wider than the target's into each lane's.
+// and marks the draws that can be taken.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void make_ahead(Lanes& states, Given& given,
                                                                              Lanes (&value)[kDraws],
                                                                              Lanes (&fresh)[kDraws / 32]) {
@@ -72,21 +71,17 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void make_ahead(Lan
     // The result is the low half read as a signed number, made positive;
     // 0x8000 (-32768) gives no value.
     const SignedLanes low = reinterpret_cast<SignedLanes>(s << 16) >> 16;
-    const SignedLanes negative = low >> 31;  // all ones where negative
-    const SignedLanes size = (low ^ negative) - negative;
-    const Lanes valid = reinterpret_cast<Lanes>((size - 0x8000) >> 31);  // all ones below 0x8000
-    Lanes any = reinterpret_cast<Lanes>(size);
+    const Lanes size = reinterpret_cast<Lanes>(low < 0 ? -low : low);
+    Lanes any = size;
     reduce(any, kLast);
-    any = (any + 1) & valid;
-    value[i] = any | (reinterpret_cast<Lanes>(size) << 8);
+    any = (any + 1) & (size != 0x8000);
+    value[i] = any | (size << 8);
     // The value's bit in the word of 32 that holds it.
-    const Lanes place = any & 31;
-    const Lanes bit = (Lanes{} + 1) << place;
-    const Lanes below32 = reinterpret_cast<Lanes>((reinterpret_cast<SignedLanes>(any) - 32) >> 31);
-    const Lanes below64 = reinterpret_cast<Lanes>((reinterpret_cast<SignedLanes>(any) - 64) >> 31);
-    const Lanes in0 = bit & below32, in1 = bit & (below64 ^ below32), in2 = bit & ~below64;
+    const Lanes word = any / 32;
+    const Lanes bit = (Lanes{} + 1) << (any % 32);
+    const Lanes in0 = bit & (word == 0), in1 = bit & (word == 1), in2 = bit & (word == 2);
     const Lanes hit = (seen0 & in0) | (seen1 & in1) | (seen2 & in2);
-    marks |= (((hit >> place) & 1) ^ 1) << (i & 31);
+    marks = (marks >> 1) | ((hit == 0) & 0x80000000u);  // draw i at bit i % 32 once 32 are in
     seen0 |= in0;
     seen1 |= in1;
     seen2 |= in2;
