@@ -17,10 +17,10 @@
 namespace {
 
 constexpr int kKeys = 65536;
-constexpr size_t kRescored = 100;  // the fewest keys the second round decodes
-constexpr size_t kKeysAPiece = 2048;
-constexpr double kEnglishErrors = 3;  // standard errors a short English sample may fall short by  // keys a thread
-                                      // takes at a time: few hand-overs, even shares
+constexpr size_t kRescored = 100;      // the fewest keys the second round decodes
+constexpr size_t kKeysAPiece = 2048;   // keys a thread takes at a time: few hand-overs, even shares
+constexpr size_t kSortedFirst = 1024;  // keys ranked by the first round before the rest
+constexpr double kEnglishErrors = 3;   // standard errors a short English sample may fall short by
 
 // English letter frequencies, in percent, and the fifty most frequent letter
 // pairs, in percent of all pairs of letters within words: from Peter Norvig,
@@ -274,10 +274,16 @@ KeySearch find_key(std::string_view sample, size_t wanted) {
 
   std::vector<int> order(kKeys);
   std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](int a, int b) {
+  auto better = [&](int a, int b) {
     double sa = first[static_cast<size_t>(a)], sb = first[static_cast<size_t>(b)];
     return sa != sb ? sa > sb : a < b;
-  });
+  };
+  // Only the best are read below, but for ties with them: those in order,
+  // the rest once the loop reaches them. The order is total, so either way
+  // it is the one a whole sort gives.
+  size_t sorted = std::min(kSortedFirst, order.size());
+  std::nth_element(order.begin(), order.begin() + static_cast<ptrdiff_t>(sorted), order.end(), better);
+  std::sort(order.begin(), order.begin() + static_cast<ptrdiff_t>(sorted), better);
 
   // The second round decodes the best keys of the first, and every key tied
   // with the last of them, until more decodings than wanted are found: so a
@@ -297,6 +303,10 @@ KeySearch find_key(std::string_view sample, size_t wanted) {
     }
   });
   for (size_t i = 0; i < order.size(); ++i) {
+    if (i == sorted) {
+      std::sort(order.begin() + static_cast<ptrdiff_t>(sorted), order.end(), better);
+      sorted = order.size();
+    }
     size_t index = static_cast<size_t>(order[i]);
     if (i >= least && found.size() > wanted && first[index] != first[static_cast<size_t>(order[i - 1])]) break;
     int16_t key = static_cast<int16_t>(order[i] + INT16_MIN);
