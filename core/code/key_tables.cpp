@@ -98,15 +98,17 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void make_ahead(Lan
 
 // One key's draws: draw_derangement's passes, over the values made ahead.
 struct Draw {
-  uint32_t k = 1;          // the index being drawn; 1 opens a pass
-  int table = 0;           // 0 the even table, 1 the odd one, 2 both done
-  int16_t* map = nullptr;  // the table being drawn
-  uint32_t sum = 0;        // of the values given out in the pass
-  EncoderTables tables;    // what is drawn so far
+  uint32_t k = 1;            // the index being drawn; 1 opens a pass
+  int table = 0;             // 0 the even table, 1 the odd one, 2 both done
+  int16_t* map = nullptr;    // the table being drawn
+  int16_t* unmap = nullptr;  // its inverse, each value's index written as it is taken
+  uint32_t sum = 0;          // of the values given out in the pass
+  EncoderTables tables;      // what is drawn so far
 
   void start() {
     table = 0;
     map = tables.even_encode.data();
+    unmap = tables.even_decode.data();
     k = 1;
   }
 };
@@ -132,6 +134,7 @@ size_t open_pass(Draw& d, const LaneAhead& values, size_t i) {
     const uint32_t v = values.first(i);
     if (v == 0) continue;  // refused: drawn again
     d.map[1] = static_cast<int16_t>(v);
+    d.unmap[v] = 1;
     d.sum = v;
     d.k = 2;
     return i + 1;
@@ -169,10 +172,10 @@ bool end_pass(Draw& d) {
   const uint32_t last = kValueSum - d.sum;
   if (last == kLast) return true;
   d.map[kLast] = static_cast<int16_t>(last);
-  CharTable& decode = d.table == 0 ? d.tables.even_decode : d.tables.odd_decode;
-  for (uint32_t n = 1; n <= kLast; ++n) decode[static_cast<size_t>(d.map[n])] = static_cast<int16_t>(n);
+  d.unmap[last] = static_cast<int16_t>(kLast);
   if (++d.table == 2) return false;
   d.map = d.tables.odd_encode.data();
+  d.unmap = d.tables.odd_decode.data();
   return true;
 }
 
@@ -199,6 +202,7 @@ void draw_lane(Draw& d, const LaneAhead& values) {
   // table's stores from the fields, and would store and load them at each.
   uint32_t k = d.k, sum = d.sum;
   int16_t* map = d.map;
+  int16_t* unmap = d.unmap;
   for (;;) {
     while (m == 0 && ++w < kWords) m = marks[w];
     if (m == 0) break;
@@ -220,6 +224,7 @@ void draw_lane(Draw& d, const LaneAhead& values) {
       continue;
     }
     map[k] = static_cast<int16_t>(v);
+    unmap[v] = static_cast<int16_t>(k);
     sum += v;
     if (++k < kLast) [[likely]]
       continue;
@@ -231,7 +236,7 @@ void draw_lane(Draw& d, const LaneAhead& values) {
     if (i == kDraws) return;
     w = i / 64;
     m = marks[w];
-    k = d.k, sum = d.sum, map = d.map;
+    k = d.k, sum = d.sum, map = d.map, unmap = d.unmap;
   }
   d.k = k;
   d.sum = sum;
