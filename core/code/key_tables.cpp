@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 
 #include "core/base/random.hpp"
@@ -11,11 +10,12 @@ namespace {
 
 constexpr uint32_t kLast = 95;                           // the table's last index: the one a pass does not draw
 constexpr uint32_t kValueSum = kLast * (kLast + 1) / 2;  // of the values 1 to 95
-constexpr size_t kKeysABlock = 16;                       // keys whose generators are stepped together
+constexpr size_t kKeysABlock = 16;                       // keys drawn side by side, a lane each
 constexpr size_t kLanes = 8;                             // keys a vector holds
 constexpr size_t kVectors = kKeysABlock / kLanes;        // vectors a block's keys fill
 constexpr size_t kDraws = 64;                            // draws made ahead at a time for each key of a block
 constexpr size_t kWords = kDraws / 64;                   // 64-bit words of a key's marks over them
+static_assert(kDraws % 64 == 0 && kKeysABlock % kLanes == 0);
 
 // A generator's state in each lane. Vectors of 256 bits: the compiler
 // keeps a vector wider than the target's in memory, each operation a load
@@ -30,10 +30,10 @@ struct Ahead {
   // gives none (-32768); above it (shifted by 8) the result, 0 to 32768,
   // for a pass's first index, drawn too seldom to be worked out here.
   Lanes value[kVectors][kDraws];
-  // Bit i % 32 of word i / 32: the value of draw i is one the lane's pass had
-  // not given out when these draws began, and none of the draws before it
-  // in this lot gave it. Only such a draw can be taken: a pass takes each
-  // value at its first draw, unless that falls on the value's own index.
+  // Bit i % 32 of word i / 32: the value of draw i is not among the lane's
+  // Given (below) as this lot began, and no draw before it in this lot gave
+  // it. Only such a draw can be taken: a pass takes each value at its first
+  // draw, unless that falls on the value's own index.
   Lanes fresh[kVectors][kDraws / 32];
 };
 
