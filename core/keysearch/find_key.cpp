@@ -4,9 +4,11 @@
 #include <array>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <iterator>
 #include <numeric>
 #include <unordered_map>
+#include <utility>
 
 #include "core/base/random.hpp"
 #include "core/code/key_tables.hpp"
@@ -21,6 +23,7 @@ constexpr size_t kRescored = 100;      // the fewest keys the second round decod
 constexpr size_t kKeysAPiece = 2048;   // keys a thread takes at a time: few hand-overs, even shares
 constexpr size_t kSortedFirst = 1024;  // keys ranked by the first round before the rest
 constexpr double kEnglishErrors = 3;   // standard errors a short English sample may fall short by
+constexpr double kQuickError = 1e-6;   // far more than a quick score can stand from the exact one
 
 // English letter frequencies, in percent, and the fifty most frequent letter
 // pairs, in percent of all pairs of letters within words: from Peter Norvig,
@@ -254,6 +257,46 @@ double pair_score(std::string_view text, size_t characters) {
   return sum / static_cast<double>(characters);
 }
 
+// pair_score's sum in four sums, each character's terms to the next in
+// turn: four times as fast, the additions no longer waiting on one another,
+// and within kQuickError of it (each order rounds by far less).
+double quick_pair_score(std::string_view text, size_t characters) {
+  const CharacterModel& model = english();
+  static const PairTable table;
+  double sum0 = 0, sum1 = 0, sum2 = 0, sum3 = 0;
+  size_t before = 26;  // the letter before, or 26
+  for (unsigned char c : text) {
+    if (is_line_end(static_cast<char>(c))) {
+      before = 26;
+      continue;
+    }
+    const size_t letter = table.letter[c];
+    sum0 += model.character[c] + table.pair[before][letter];
+    before = letter;
+    std::swap(sum0, sum1);
+    std::swap(sum1, sum2);
+    std::swap(sum2, sum3);
+  }
+  return ((sum0 + sum1) + (sum2 + sum3)) / static_cast<double>(characters);
+}
+
+// Only the best wanted + 1 decodings are shown or measured against: every
+// one the quick scores put within reach of them is scored again as
+// pair_score adds, so that what is shown never hangs on the quick sums.
+void score_the_best(std::deque<KeyCandidate>& found, size_t wanted, size_t characters) {
+  if (found.size() > wanted + 1) {
+    std::vector<double> scores;
+    for (const KeyCandidate& c : found) scores.push_back(c.score);
+    std::nth_element(scores.begin(), scores.begin() + static_cast<ptrdiff_t>(wanted), scores.end(),
+                     std::greater<double>());
+    const double reach = scores[wanted] - kQuickError;
+    for (KeyCandidate& c : found)
+      if (c.score >= reach) c.score = pair_score(c.decoding, characters);
+    return;
+  }
+  for (KeyCandidate& c : found) c.score = pair_score(c.decoding, characters);
+}
+
 }  // namespace
 
 KeySearch find_key(std::string_view sample, size_t wanted) {
@@ -299,7 +342,7 @@ KeySearch find_key(std::string_view sample, size_t wanted) {
   run_in_pieces(ahead, 4, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
       texts[i] = decode(sample, tables_of(static_cast<int16_t>(order[i] + INT16_MIN)));
-      scores[i] = pair_score(texts[i], counts.characters);
+      scores[i] = quick_pair_score(texts[i], counts.characters);
     }
   });
   for (size_t i = 0; i < order.size(); ++i) {
@@ -316,12 +359,13 @@ KeySearch find_key(std::string_view sample, size_t wanted) {
       found[it->second].keys.push_back(key);
       continue;
     }
-    double score = i < ahead ? scores[i] : pair_score(text, counts.characters);
+    double score = i < ahead ? scores[i] : quick_pair_score(text, counts.characters);
     found.push_back({{key}, score, std::move(text)});
     by_decoding.emplace(found.back().decoding, found.size() - 1);
   }
 
   by_decoding.clear();
+  score_the_best(found, wanted, counts.characters);
   std::vector<KeyCandidate> ranked(std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
   std::sort(ranked.begin(), ranked.end(), [](const KeyCandidate& a, const KeyCandidate& b) {
     return a.score != b.score ? a.score > b.score : a.keys.front() < b.keys.front();
