@@ -30,7 +30,7 @@ struct LineCode {
 // look-up where it would take one byte at a time, with the same result.
 void build_pairs(LineCode& code);
 
-constexpr uint64_t kPairTableWorth = 256 << 10;  // text bytes below which the pair table costs more than it saves
+constexpr uint64_t kPairTableWorth = 96 << 10;  // text bytes below which the pair table costs more than it saves
 
 // Once the maps are final: code_lines takes path from here on, which the
 // machine must have, and the plain loop its pair table, unless the text is
