@@ -33,6 +33,14 @@ bool is_terminal(const std::string& name) {
   return terminal;
 }
 
+// The most bytes the input on fd can hold from where it stands: a regular
+// file's size, anything else unbounded.
+uint64_t most_text(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return UINT64_MAX;
+  return static_cast<uint64_t>(st.st_size);
+}
+
 // The file open on fd is the key file.
 bool is_key_file(int fd, const KeyFile& key) {
   struct stat st;
@@ -194,8 +202,8 @@ void run_batch(const Program& program, const CommandLine& line) {
     end_well(s);
   }
   if (shared.unix_text) use_unix_line_ends(coding.code);
-  prepare_coding(coding.code, chosen_coding_path());
   open_batch_streams(s, shared.queue.value_or(""), to_stdout, from_stdin, coding.answer_key, coding.key_file);
+  prepare_coding(coding.code, chosen_coding_path(), most_text(s.input_stream.fd()));
 
   write_file_text(s, coding.code, coding.also_written);
   finish_outputs(s);

@@ -188,6 +188,23 @@ TEST_F(FindKey, KeysThatDecodeAlikeStandOnOneLine) {
   for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 80u * 24) << line.substr(0, 80);
 }
 
+// The whole answer as the search gave it before its rounds were made
+// faster: the keys of each decoding, the scores to the last digit shown,
+// and their order where two decodings of a two-letter text score alike.
+TEST_F(FindKey, AShortTextsAnswerStaysByteForByte) {
+  dir.write("ab.txt", "ab\r\n");
+  RunResult r = run({"--find-key", "--candidates=7", "ab.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output,
+            "-12434,-9394,-2150,12277,16489,23805,26801\t-1.770\t  \n"
+            "-30461,-11368,-8150,-6637,-2157,16722,18344,21458,32674\t-2.068\te \n"
+            "-24002,-19722,-5808,-5736,-5154,-1476,12883,20111,20151,30427\t-2.068\t e\n"
+            "-23320,-16706,-16682,-16670,1279,1347,5615,26797\t-2.216\t t\n"
+            "-13495,-11730,804,2022,4007,6535,14984\t-2.216\tt \n"
+            "-31262,-19746,-9438\t-2.288\t a\n"
+            "-32544,-10579,-1975,7957,25258\t-2.314\to \n");
+}
+
 // The sample is the text by the line rules, as it would be decoded: a byte
 // taken back by a backspace is no part of it, and a Ctrl-Z ends it, with
 // the note that more followed; what follows (here, random bytes) is not read.

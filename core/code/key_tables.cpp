@@ -2,29 +2,54 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 
 #include "core/base/random.hpp"
 
 namespace {
 
-constexpr uint32_t kLast = 95;      // the table's last index: the one a pass does not draw
-constexpr size_t kKeysABlock = 16;  // keys whose generators are stepped together
-constexpr size_t kDraws = 256;      // draws made ahead at a time for each key of a block
-constexpr size_t kInTurn = 4;       // keys whose draws are made in turn: each waits on its last
+constexpr uint32_t kLast = 95;                           // the table's last index: the one a pass does not draw
+constexpr uint32_t kValueSum = kLast * (kLast + 1) / 2;  // of the values 1 to 95
+constexpr size_t kKeysABlock = 16;                       // keys drawn side by side, a lane each
+constexpr size_t kLanes = 8;                             // keys a vector holds
+constexpr size_t kVectors = kKeysABlock / kLanes;        // vectors a block's keys fill
+constexpr size_t kDraws = 64;                            // draws made ahead at a time for each key of a block
+constexpr size_t kWords = kDraws / 64;                   // 64-bit words of a key's marks over them
+static_assert(kDraws % 64 == 0 && kKeysABlock % kLanes == 0);
 
-// A generator's state in each lane: the compiler gives it the widest vectors
-// the function's target has.
-using Lanes = uint32_t __attribute__((vector_size(4 * kKeysABlock)));
-using ByteLanes = uint8_t __attribute__((vector_size(kKeysABlock)));
+// A generator's state in each lane. Vectors of 256 bits: the compiler
+// keeps a vector wider than the target's in memory, each operation a load
+// and a store.
+using Lanes = uint32_t __attribute__((vector_size(4 * kLanes)));
+using SignedLanes = int32_t __attribute__((vector_size(4 * kLanes)));
 
 // What the block's generators give, draw by draw, ahead of the draws that
-// use it: the value random_between(95) gives, and for a pass's first index
-// random_between(94) + 1; 0 at the one result that gives neither (-32768).
+// use it; vector v holds keys v * kLanes on.
 struct Ahead {
-  ByteLanes any[kDraws];    // 1 to 95
-  ByteLanes first[kDraws];  // 2 to 95
+  // The value random_between(95) gives, 1 to 95, 0 at the one result that
+  // gives none (-32768); above it (shifted by 8) the result, 0 to 32768,
+  // for a pass's first index, drawn too seldom to be worked out here.
+  Lanes value[kVectors][kDraws];
+  // Bit i % 32 of word i / 32: the value of draw i is not among the lane's
+  // Given (below) as this lot began, and no draw before it in this lot gave
+  // it. Only such a draw can be taken: a pass takes each value at its first
+  // draw, unless that falls on the value's own index.
+  Lanes fresh[kVectors][kDraws / 32];
+};
+
+// The values each lane's next lot of draws cannot take, bit v of the 96
+// (bit 0, no value, always set), as three words of 32: every value drawn
+// since its pass opened, but those refused whose next draw is still to come.
+// Kept by make_ahead from lot to lot; the walk sets a lane's where its pass
+// opens, and takes out the values it refused last.
+struct Given {
+  Lanes word[3];
+  void set(size_t lane, uint64_t low, uint64_t high) {
+    word[0][lane] = static_cast<uint32_t>(low);
+    word[1][lane] = static_cast<uint32_t>(low >> 32);
+    word[2][lane] = static_cast<uint32_t>(high);
+  }
+  void take_out(size_t lane, uint32_t v) { word[v / 32][lane] &= ~(1u << (v % 32)); }
 };
 
 // u mod m for every u up to 2^15, in place, by a multiply: u / m is u times
@@ -33,147 +58,224 @@ __attribute__((always_inline)) inline void reduce(Lanes& u, uint32_t m) {
   u -= ((u * (((1u << 22) + m - 1) / m)) >> 22) * m;
 }
 
-// Steps the block's generators kDraws times, side by side.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void make_ahead(Lanes& states, Ahead& ahead) {
+// Steps one vector of the block's generators kDraws times, side by side,
+// and marks the draws that can be taken.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void make_ahead(Lanes& states, Given& given,
+                                                                             Lanes (&value)[kDraws],
+                                                                             Lanes (&fresh)[kDraws / 32]) {
   Lanes s = states;
+  Lanes seen0 = given.word[0], seen1 = given.word[1], seen2 = given.word[2];
+  Lanes marks{};
   for (size_t i = 0; i < kDraws; ++i) {
     RandomGenerator::step(s);
     // The result is the low half read as a signed number, made positive;
     // 0x8000 (-32768) gives no value.
-    const Lanes low = s & 0xFFFFu;
-    const Lanes negative = low >= 0x8000u;  // all ones where true
-    const Lanes magnitude = (low & ~negative) | ((0x10000u - low) & negative);
-    const Lanes valid = low != 0x8000u;
-    Lanes any = magnitude, first = magnitude;
+    const SignedLanes low = reinterpret_cast<SignedLanes>(s << 16) >> 16;
+    const Lanes size = reinterpret_cast<Lanes>(low < 0 ? -low : low);
+    Lanes any = size;
     reduce(any, kLast);
-    reduce(first, kLast - 1);
-    ahead.any[i] = __builtin_convertvector((any + 1) & valid, ByteLanes);
-    ahead.first[i] = __builtin_convertvector((first + 2) & valid, ByteLanes);
+    any = (any + 1) & (size != 0x8000);
+    value[i] = any | (size << 8);
+    // The value's bit in the word of 32 that holds it.
+    const Lanes word = any / 32;
+    const Lanes bit = (Lanes{} + 1) << (any % 32);
+    const Lanes in0 = bit & (word == 0), in1 = bit & (word == 1), in2 = bit & (word == 2);
+    const Lanes hit = (seen0 & in0) | (seen1 & in1) | (seen2 & in2);
+    marks = (marks >> 1) | ((hit == 0) & 0x80000000u);  // draw i at bit i % 32 once 32 are in
+    seen0 |= in0;
+    seen1 |= in1;
+    seen2 |= in2;
+    if (i % 32 == 31) {
+      fresh[i / 32] = marks;
+      marks = Lanes{};
+    }
   }
   states = s;
+  given.word[0] = seen0;
+  given.word[1] = seen1;
+  given.word[2] = seen2;
 }
 
 // One key's draws: draw_derangement's passes, over the values made ahead.
 struct Draw {
-  uint32_t k = 1;          // the index being drawn; 1 opens a pass
-  int table = 0;           // 0 the even table, 1 the odd one, 2 both done
-  int16_t* map = nullptr;  // the table being drawn
-  // Value v given out in this pass, a byte each; entry 0, no value, counts
-  // as given out, so that the -32768 result is refused with the others.
-  uint8_t taken[kLast + 1] = {};
-  EncoderTables tables;  // what is drawn so far
-  bool handed = false;   // the tables have gone to the caller
+  uint32_t k = 1;            // the index being drawn; 1 opens a pass
+  int table = 0;             // 0 the even table, 1 the odd one, 2 both done
+  int16_t* map = nullptr;    // the table being drawn
+  int16_t* unmap = nullptr;  // its inverse, each value's index written as it is taken
+  uint32_t sum = 0;          // of the values given out in the pass
+  EncoderTables tables;      // what is drawn so far
 
   void start() {
     table = 0;
     map = tables.even_encode.data();
-    handed = false;
-    open_pass();
-  }
-  void open_pass() {
-    std::memset(taken, 0, sizeof taken);
-    taken[0] = 1;
+    unmap = tables.even_decode.data();
     k = 1;
   }
 };
 
-// A key's draw as the loop below holds it, in registers: the stores to the
-// bytes of taken might touch any field of a Draw, which would then be
-// written and read back at every draw, a wait on the store each time.
-struct Lane {
-  uint32_t k;      // Draw::k
-  int16_t* map;    // Draw::map
-  uint8_t* taken;  // Draw::taken
-  bool done;       // both tables drawn
+// One lane's view of the values made ahead.
+struct LaneAhead {
+  const Ahead& ahead;
+  Given& given;  // the lane's vector of them
+  size_t lane;
+  uint32_t word(size_t i) const { return ahead.value[lane / kLanes][i][lane % kLanes]; }
+  uint32_t any(size_t i) const { return word(i) & 0xFF; }
+  // random_between(94) + 1, 2 to 95, or 0 at the result that gives none.
+  uint32_t first(size_t i) const {
+    const uint32_t result = word(i) >> 8;
+    return result == 0x8000 ? 0 : result % (kLast - 1) + 2;
+  }
 };
 
-// One draw of index k from a value made ahead; false once both tables are drawn.
-__attribute__((always_inline)) inline bool draw_one(Lane& l, Draw& d, uint8_t any, uint8_t first) {
-  if (l.k == 1) [[unlikely]] {  // a pass's first index: a value from 2 to 95
-    l.map[1] = first;
-    l.taken[first] = 1;  // at 0, refused: drawn again
-    l.k = first != 0 ? 2 : 1;
-    return true;
+// Opens a pass at draw i: its first index takes the first value there is.
+// The draw after it, or kDraws where the values ran out (the pass opened or not).
+size_t open_pass(Draw& d, const LaneAhead& values, size_t i) {
+  for (; i < kDraws; ++i) {
+    const uint32_t v = values.first(i);
+    if (v == 0) continue;  // refused: drawn again
+    d.map[1] = static_cast<int16_t>(v);
+    d.unmap[v] = 1;
+    d.sum = v;
+    d.k = 2;
+    return i + 1;
   }
-  // Any value but the index's own and those given out; written either way,
-  // it stays only once taken. No branch on it: it follows the draws.
-  const uint8_t was = l.taken[any];
-  const bool takes = (was == 0) & (any != l.k);
-  l.map[l.k] = any;
-  l.taken[any] = static_cast<uint8_t>(was | takes);
-  l.k += takes;
-  if (l.k < kLast) [[likely]]
-    return true;
-  // Every index but the last is drawn: drawn again when the last would
-  // stand for itself, else finished with the one value left.
-  l.k = 1;
-  if (!l.taken[kLast]) {
-    d.open_pass();
-    return true;
+  return kDraws;
+}
+
+// Marks the draws from i on that can be taken, for a pass just opened (the
+// marks were made for the one before), and leaves what the next lot's cannot.
+void mark_from(const Draw& d, const LaneAhead& values, size_t i, uint64_t (&marks)[kWords]) {
+  // In registers: a word in memory would wait on its store at every draw.
+  const uint32_t first = static_cast<uint32_t>(d.map[1]);
+  uint64_t low = 1 | static_cast<uint64_t>(first < 64) << (first & 63);
+  uint64_t high = static_cast<uint64_t>(first >= 64) << (first & 63);
+  for (size_t w = i / 64; w < kWords; ++w) {
+    uint64_t word = 0;
+    for (size_t end = (w + 1) * 64; i < end; ++i) {
+      const uint32_t v = values.any(i);
+      const uint64_t in_low = static_cast<uint64_t>(v < 64) << (v & 63);
+      const uint64_t in_high = static_cast<uint64_t>(v >= 64) << (v & 63);
+      word |= static_cast<uint64_t>(((low & in_low) | (high & in_high)) == 0) << (i % 64);
+      low |= in_low;
+      high |= in_high;
+    }
+    marks[w] = word;
   }
-  uint32_t last = 1;
-  while (l.taken[last]) ++last;
-  l.map[kLast] = static_cast<int16_t>(last);
-  CharTable& decode = d.table == 0 ? d.tables.even_decode : d.tables.odd_decode;
-  for (uint32_t n = 1; n <= kLast; ++n) decode[static_cast<size_t>(l.map[n])] = static_cast<int16_t>(n);
-  d.open_pass();
+  values.given.set(values.lane % kLanes, low, high);
+}
+
+// Ends the pass just drawn: again when the last index would stand for
+// itself, else the table is finished with the one value left. False once
+// both tables are drawn.
+bool end_pass(Draw& d) {
+  d.k = 1;
+  const uint32_t last = kValueSum - d.sum;
+  if (last == kLast) return true;
+  d.map[kLast] = static_cast<int16_t>(last);
+  d.unmap[last] = static_cast<int16_t>(kLast);
   if (++d.table == 2) return false;
-  l.map = d.tables.odd_encode.data();
+  d.map = d.tables.odd_encode.data();
+  d.unmap = d.tables.odd_decode.data();
   return true;
 }
 
-// The draws of lanes from to from + kInTurn over the values made ahead,
-// until both tables of each are drawn or the values run out: several keys
-// in turn, so that each draw's wait on the one before it overlaps the others'.
-void draw_tables(Draw* draws, const Ahead& ahead, size_t from) {
-  Lane lanes[kInTurn];
-  for (size_t n = 0; n < kInTurn; ++n) {
-    Draw& d = draws[from + n];
-    lanes[n] = {d.k, d.map, d.taken, d.table == 2};
+// The draws of one lane over the values made ahead, until both tables are
+// drawn or the values run out. Only the marked draws are looked at: a pass
+// draws each index until a value comes that is neither given out nor the
+// index's own, so most draws late in a pass are refused, and the marks
+// pass over them at once.
+void draw_lane(Draw& d, const LaneAhead& values) {
+  uint64_t marks[kWords];
+  const Lanes(&fresh)[kDraws / 32] = values.ahead.fresh[values.lane / kLanes];
+  for (size_t w = 0; w < kWords; ++w)
+    marks[w] = fresh[2 * w][values.lane % kLanes] | static_cast<uint64_t>(fresh[2 * w + 1][values.lane % kLanes]) << 32;
+  size_t i = 0;
+  if (d.k == 1) {  // the marks were made for a pass not yet open
+    i = open_pass(d, values, 0);
+    if (d.k == 1) return;
+    mark_from(d, values, i, marks);
+    if (i == kDraws) return;
   }
-  for (size_t i = 0; i < kDraws; ++i)
-#pragma GCC unroll 4  // each lane's fields in registers of their own
-    for (size_t n = 0; n < kInTurn; ++n)
-      if (!lanes[n].done)
-        lanes[n].done = !draw_one(lanes[n], draws[from + n], ahead.any[i][from + n], ahead.first[i][from + n]);
-  for (size_t n = 0; n < kInTurn; ++n) {
-    draws[from + n].k = lanes[n].k;
-    draws[from + n].map = lanes[n].map;
+  size_t w = i / 64;
+  uint64_t m = marks[w];
+  // The fields a take changes, in registers: the compiler cannot tell the
+  // table's stores from the fields, and would store and load them at each.
+  uint32_t k = d.k, sum = d.sum;
+  int16_t* map = d.map;
+  int16_t* unmap = d.unmap;
+  for (;;) {
+    while (m == 0 && ++w < kWords) m = marks[w];
+    if (m == 0) break;
+    const size_t at = w * 64 + static_cast<size_t>(__builtin_ctzll(m));
+    m &= m - 1;
+    const uint32_t v = values.any(at);
+    if (v == k) [[unlikely]] {
+      // The index's own value, refused: its next draw may be taken.
+      size_t next = at + 1;
+      while (next < kDraws && values.any(next) != v) ++next;
+      if (next == kDraws) {  // marked in the next lot
+        values.given.take_out(values.lane % kLanes, v);
+        continue;
+      }
+      if (next / 64 == w)
+        m |= uint64_t{1} << (next % 64);
+      else
+        marks[next / 64] |= uint64_t{1} << (next % 64);
+      continue;
+    }
+    map[k] = static_cast<int16_t>(v);
+    unmap[v] = static_cast<int16_t>(k);
+    sum += v;
+    if (++k < kLast) [[likely]]
+      continue;
+    d.sum = sum;
+    if (!end_pass(d)) return;
+    i = open_pass(d, values, at + 1);
+    if (d.k == 1) return;
+    mark_from(d, values, i, marks);
+    if (i == kDraws) return;
+    w = i / 64;
+    m = marks[w];
+    k = d.k, sum = d.sum, map = d.map, unmap = d.unmap;
   }
+  d.k = k;
+  d.sum = sum;
 }
-
-static_assert(kKeysABlock % kInTurn == 0);
 
 }  // namespace
 
 void draw_key_tables(int first, size_t count, const std::function<void(int key, const EncoderTables&)>& each) {
   const std::unique_ptr<Ahead> ahead(new Ahead);
   const std::unique_ptr<Draw[]> draws(new Draw[kKeysABlock]);
-  for (size_t done = 0; done < count; done += kKeysABlock) {
-    const size_t keys = std::min(kKeysABlock, count - done);
-    Lanes states{};
-    for (size_t j = 0; j < kKeysABlock; ++j) {
-      RandomGenerator rng;
-      rng.seed_random(static_cast<int16_t>(first + static_cast<int>(done + j)));
-      states[j] = rng.state;
-      draws[j].start();
-      if (j >= keys) draws[j].table = 2;  // past the last key: nothing to draw
+  Lanes states[kVectors]{};
+  Given given[kVectors]{};  // set for a lane where its pass opens
+  int keys[kKeysABlock];    // the key each lane draws
+  size_t started = 0;       // keys given a lane so far
+  // A lane whose key is drawn takes the next, so that no lane is stepped
+  // idle while another's key needs more draws (about 1,000, some twice as many).
+  auto start = [&](size_t j) {
+    if (started == count) {
+      draws[j].table = 2;  // nothing left to draw
+      return false;
     }
-    // A key needs about 800 draws, some twice as many: the block's values
-    // are made a little at a time, until every key's tables are drawn.
-    for (bool open = true; open;) {
-      make_ahead(states, *ahead);
-      for (size_t j = 0; j < kKeysABlock; j += kInTurn) draw_tables(draws.get(), *ahead, j);
-      open = false;
-      for (size_t j = 0; j < keys; ++j) {
-        Draw& d = draws[j];
-        if (d.table != 2) {
-          open = true;
-        } else if (!d.handed) {
-          d.handed = true;
-          each(first + static_cast<int>(done + j), d.tables);
-        }
-      }
+    keys[j] = first + static_cast<int>(started++);
+    RandomGenerator rng;
+    rng.seed_random(static_cast<int16_t>(keys[j]));
+    states[j / kLanes][j % kLanes] = rng.state;
+    draws[j].start();
+    return true;
+  };
+  size_t drawing = 0;  // lanes with a key
+  for (size_t j = 0; j < kKeysABlock; ++j) drawing += start(j);
+  while (drawing > 0) {
+    for (size_t v = 0; v < kVectors; ++v) make_ahead(states[v], given[v], ahead->value[v], ahead->fresh[v]);
+    for (size_t j = 0; j < kKeysABlock; ++j) {
+      Draw& d = draws[j];
+      if (d.table == 2) continue;
+      draw_lane(d, LaneAhead{*ahead, given[j / kLanes], j});
+      if (d.table != 2) continue;
+      each(keys[j], d.tables);
+      drawing -= !start(j);
     }
   }
 }

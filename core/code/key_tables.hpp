@@ -1,8 +1,8 @@
 #pragma once
-// Every key's tables for the key search, several keys drawn side by side:
-// the same tables as build_encoder_tables gives each key alone, but the
-// keys' chains of generator steps overlap instead of waiting on one another,
-// and no draw branches on whether a value was free.
+// Every key's tables for the key search, many keys drawn side by side: the
+// same tables as build_encoder_tables gives each key alone, but the keys'
+// generators step together in the lanes of vectors, which also mark the
+// few draws that can be taken, and each key's draw looks at those alone.
 #include <cstddef>
 #include <functional>
 

@@ -4,9 +4,12 @@
 #include <array>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <iterator>
+#include <limits>
 #include <numeric>
 #include <unordered_map>
+#include <utility>
 
 #include "core/base/random.hpp"
 #include "core/code/key_tables.hpp"
@@ -17,10 +20,11 @@
 namespace {
 
 constexpr int kKeys = 65536;
-constexpr size_t kRescored = 100;  // the fewest keys the second round decodes
-constexpr size_t kKeysAPiece = 2048;
-constexpr double kEnglishErrors = 3;  // standard errors a short English sample may fall short by  // keys a thread
-                                      // takes at a time: few hand-overs, even shares
+constexpr size_t kRescored = 100;      // the fewest keys the second round decodes
+constexpr size_t kKeysAPiece = 2048;   // keys a thread takes at a time: few hand-overs, even shares
+constexpr size_t kSortedFirst = 1024;  // keys ranked by the first round before the rest
+constexpr double kEnglishErrors = 3;   // standard errors a short English sample may fall short by
+constexpr double kQuickError = 1e-6;   // far more than a quick score can stand from the exact one
 
 // English letter frequencies, in percent, and the fifty most frequent letter
 // pairs, in percent of all pairs of letters within words: from Peter Norvig,
@@ -254,6 +258,84 @@ double pair_score(std::string_view text, size_t characters) {
   return sum / static_cast<double>(characters);
 }
 
+// Each printable character of the sample with the one before it in its
+// line, how often that pair stands at each parity: what a decoding's
+// single letters and letter pairs are made of, whatever the key.
+struct PairCounts {
+  struct Entry {
+    bool odd;        // the character's parity
+    uint8_t before;  // the table index of the character before it, 1 to 95; 0 at a line's start
+    uint8_t index;   // its own
+    uint32_t count;  // how often the pair stands there
+  };
+  std::vector<Entry> entries;
+};
+
+PairCounts count_pairs(std::string_view sample) {
+  std::vector<uint32_t> counts(2 * 96 * 96);
+  size_t position = 0, before = 0;
+  for (unsigned char c : sample) {
+    if (is_line_end(static_cast<char>(c))) {
+      position = before = 0;
+    } else if (is_printable(c)) {
+      ++counts[((position++ & 1) * 96 + before) * 96 + c - 31u];
+      before = c - 31u;
+    }
+  }
+  PairCounts result;
+  for (size_t i = 0; i < counts.size(); ++i)
+    if (counts[i] != 0)
+      result.entries.push_back(
+          {i / (96 * 96) == 1, static_cast<uint8_t>(i / 96 % 96), static_cast<uint8_t>(i % 96), counts[i]});
+  return result;
+}
+
+// pair_score from the pair counts, with no decoding: far faster, and within
+// kQuickError of it (the sums are added in another order, which rounds by
+// far less).
+double quick_pair_score(const PairCounts& pairs, const EncoderTables& tables, size_t characters) {
+  const CharacterModel& model = english();
+  static const PairTable table;
+  const CharTable* decode[2] = {&tables.even_decode, &tables.odd_decode};
+  double sum = 0;
+  for (const PairCounts::Entry& e : pairs.entries) {
+    const size_t c = static_cast<size_t>((*decode[e.odd])[e.index] + 31);
+    const size_t before = e.before == 0 ? 26 : table.letter[static_cast<size_t>((*decode[!e.odd])[e.before] + 31)];
+    sum += e.count * (model.character[c] + table.pair[before][table.letter[c]]);
+  }
+  return sum / static_cast<double>(characters);
+}
+
+// What a key's decoding of the sample hangs on: its decoding of each
+// character at each parity that stands in the sample. Two keys decode the
+// sample alike exactly when these are alike.
+std::string decoding_of_each(const ParityCounts& counts, const EncoderTables& tables) {
+  std::string each;
+  for (const ParityCounts::Entry& e : counts.entries)
+    each += static_cast<char>((e.odd ? tables.odd_decode : tables.even_decode)[e.index]);
+  return each;
+}
+
+// Only the best wanted + 1 decodings are shown or measured against: every
+// one the quick scores put within reach of them is decoded and scored
+// again as pair_score adds, so that what is shown never hangs on the quick
+// sums.
+void score_the_best(std::deque<KeyCandidate>& found, size_t wanted, std::string_view sample, size_t characters) {
+  double reach = -std::numeric_limits<double>::infinity();
+  if (found.size() > wanted + 1) {
+    std::vector<double> scores;
+    for (const KeyCandidate& c : found) scores.push_back(c.score);
+    std::nth_element(scores.begin(), scores.begin() + static_cast<ptrdiff_t>(wanted), scores.end(),
+                     std::greater<double>());
+    reach = scores[wanted] - kQuickError;
+  }
+  for (KeyCandidate& c : found)
+    if (c.score >= reach) {
+      c.decoding = decode(sample, tables_of(c.keys.front()));
+      c.score = pair_score(c.decoding, characters);
+    }
+}
+
 }  // namespace
 
 KeySearch find_key(std::string_view sample, size_t wanted) {
@@ -274,44 +356,60 @@ KeySearch find_key(std::string_view sample, size_t wanted) {
 
   std::vector<int> order(kKeys);
   std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](int a, int b) {
+  auto better = [&](int a, int b) {
     double sa = first[static_cast<size_t>(a)], sb = first[static_cast<size_t>(b)];
     return sa != sb ? sa > sb : a < b;
-  });
+  };
+  // Only the best are read below, but for ties with them: those in order,
+  // the rest once the loop reaches them. The order is total, so either way
+  // it is the one a whole sort gives.
+  size_t sorted = std::min(kSortedFirst, order.size());
+  std::nth_element(order.begin(), order.begin() + static_cast<ptrdiff_t>(sorted), order.end(), better);
+  std::sort(order.begin(), order.begin() + static_cast<ptrdiff_t>(sorted), better);
 
   // The second round decodes the best keys of the first, and every key tied
   // with the last of them, until more decodings than wanted are found: so a
   // decoding's keys all stand together, and the best has one to be measured against.
-  std::deque<KeyCandidate> found;                            // grows without moving, so the views stay valid
-  std::unordered_map<std::string_view, size_t> by_decoding;  // into found
+  std::deque<KeyCandidate> found;                            // each decoding, not yet made but for the best
+  std::deque<std::string> decodes;                           // each one's decoding_of_each; grows without moving
+  std::unordered_map<std::string_view, size_t> by_decoding;  // into both
   size_t least = std::max(kRescored, 4 * wanted);
-  // The decodings of the keys it takes at least, and their scores, made
+  const PairCounts pairs = count_pairs(sample);
+  // What the keys it takes at least decode, and their quick scores, made
   // ahead on every processor.
   const size_t ahead = std::min(least, order.size());
-  std::vector<std::string> texts(ahead);
+  std::vector<std::string> eaches(ahead);
   std::vector<double> scores(ahead);
   run_in_pieces(ahead, 4, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
-      texts[i] = decode(sample, tables_of(static_cast<int16_t>(order[i] + INT16_MIN)));
-      scores[i] = pair_score(texts[i], counts.characters);
+      const EncoderTables tables = tables_of(static_cast<int16_t>(order[i] + INT16_MIN));
+      eaches[i] = decoding_of_each(counts, tables);
+      scores[i] = quick_pair_score(pairs, tables, counts.characters);
     }
   });
   for (size_t i = 0; i < order.size(); ++i) {
+    if (i == sorted) {
+      std::sort(order.begin() + static_cast<ptrdiff_t>(sorted), order.end(), better);
+      sorted = order.size();
+    }
     size_t index = static_cast<size_t>(order[i]);
     if (i >= least && found.size() > wanted && first[index] != first[static_cast<size_t>(order[i - 1])]) break;
     int16_t key = static_cast<int16_t>(order[i] + INT16_MIN);
-    std::string text = i < ahead ? std::move(texts[i]) : decode(sample, tables_of(key));
-    auto it = by_decoding.find(text);
+    const EncoderTables tables = i < ahead ? EncoderTables{} : tables_of(key);
+    std::string each = i < ahead ? std::move(eaches[i]) : decoding_of_each(counts, tables);
+    auto it = by_decoding.find(each);
     if (it != by_decoding.end()) {
       found[it->second].keys.push_back(key);
       continue;
     }
-    double score = i < ahead ? scores[i] : pair_score(text, counts.characters);
-    found.push_back({{key}, score, std::move(text)});
-    by_decoding.emplace(found.back().decoding, found.size() - 1);
+    double score = i < ahead ? scores[i] : quick_pair_score(pairs, tables, counts.characters);
+    found.push_back({{key}, score, {}});
+    decodes.push_back(std::move(each));
+    by_decoding.emplace(decodes.back(), found.size() - 1);
   }
 
   by_decoding.clear();
+  score_the_best(found, wanted, sample, counts.characters);
   std::vector<KeyCandidate> ranked(std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
   std::sort(ranked.begin(), ranked.end(), [](const KeyCandidate& a, const KeyCandidate& b) {
     return a.score != b.score ? a.score > b.score : a.keys.front() < b.keys.front();

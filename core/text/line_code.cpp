@@ -18,9 +18,9 @@ void build_pairs(LineCode& code) {
     }
 }
 
-void prepare_coding(LineCode& code, CodingPath path) {
+void prepare_coding(LineCode& code, CodingPath path, uint64_t most_text) {
   code.path = path;
-  if (path == CodingPath::plain) build_pairs(code);
+  if (path == CodingPath::plain && most_text >= kPairTableWorth) build_pairs(code);
 }
 
 void use_unix_line_ends(LineCode& code) {

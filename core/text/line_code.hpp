@@ -30,9 +30,13 @@ struct LineCode {
 // look-up where it would take one byte at a time, with the same result.
 void build_pairs(LineCode& code);
 
+constexpr uint64_t kPairTableWorth = 96 << 10;  // text bytes below which the pair table costs more than it saves
+
 // Once the maps are final: code_lines takes path from here on, which the
-// machine must have, and the plain loop its pair table.
-void prepare_coding(LineCode& code, CodingPath path);
+// machine must have, and the plain loop its pair table, unless the text is
+// known to hold fewer than kPairTableWorth bytes (most_text): on a short
+// text building it takes longer than coding byte by byte.
+void prepare_coding(LineCode& code, CodingPath path, uint64_t most_text = UINT64_MAX);
 
 // The text as the line rules leave it: every byte as it stands, each line
 // end one LF.
