@@ -43,7 +43,8 @@ std::function<ResultWriter(Session& s)> sheet_result(const CommandLine& line, co
       if (give_auto) {
         given = letters_to_give(check, letter_map);
         std::string n = check.give.size() == 1 ? "1 letter" : std::to_string(check.give.size()) + " letters";
-        last_line = filled(check.settled ? message::kSheetGiven : message::kSheetGivenMayReadOtherwise, {n});
+        last_line = filled(
+            check.one_way || check.no_letters ? message::kSheetGiven : message::kSheetGivenMayReadOtherwise, {n});
       }
     }
     // Made a piece at a time as it is written: only the puzzle is held whole.

@@ -64,13 +64,13 @@ PuzzleCheck check_puzzle(std::string_view puzzle, const std::array<char, 26>& an
   for (size_t c = 0; c < 26; ++c)
     if (answer[c] != '.') present |= 1u << c;
   if (present == 0) {  // nothing to read, as --solve says
-    check.no_letters = check.settled = true;
+    check.no_letters = true;
     return check;
   }
   Solution solution = solve_cryptogram(puzzle);
   const bool right = solution.plain == answer && solution.verdict.reads_as_english;
   if (right && is_sure(solution)) {
-    check.one_way = check.settled = true;
+    check.one_way = true;
     return check;
   }
   const Key key = full_key(answer);
@@ -96,8 +96,7 @@ PuzzleCheck check_puzzle(std::string_view puzzle, const std::array<char, 26>& an
   // Letters that settle every doubt make it read one way even where the
   // solver, told nothing, read it otherwise: its reading is then a rival
   // those letters rule out.
-  check.settled = doubts.doubted == 0;
-  check.one_way = check.settled;
+  check.one_way = doubts.doubted == 0;
   if (check.one_way) return check;
   if (!right) {
     differing_words(puzzle, answer, solution.plain, check);

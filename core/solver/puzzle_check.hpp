@@ -9,7 +9,6 @@
 
 struct PuzzleCheck {
   bool one_way = false;     // it reads one way once the letters of give are given (none: from its text alone)
-  bool settled = false;     // the letters of give leave no letter doubted (none to doubt: true)
   bool no_letters = false;  // there is nothing to read: no way at all
   std::string give;         // the cipher letters to give, in the order chosen; when even these do
                             // not make it one way, half the puzzle's different letters
