@@ -240,11 +240,12 @@ std::string read_coded_whole(Session& s, const LineCode& code, const TextLimit& 
 
 namespace {
 
-// Less than this left in the output's buffer, and it is written before the
-// copy: the threads' hand-over costs more than a small copy.
-constexpr size_t kLeastCopy = 1 << 16;
+// A text shorter than this is written as it comes: reserving its room
+// costs more than it saves.
+constexpr off_t kReserveFrom = 1 << 20;
 
-// A stretch's code, copied from the threads' pieces to each output.
+// A stretch's code, written from the threads' pieces where they lie; with a
+// file and the printer both, copied to each.
 void write_stretch(Session& s, const Coded& coded, const AlsoWritten& also) {
   s.left_out += coded.left_out;
   s.any_line |= coded.size > 0;
@@ -256,18 +257,12 @@ void write_stretch(Session& s, const Coded& coded, const AlsoWritten& also) {
     write_to_both(s, {s.coded.data(), coded.size});
     return;
   }
-  // In pieces the output's buffer holds as it is: a larger room would grow it.
+  const std::vector<std::string_view>& parts = s.shared_code.coded_parts();
+  if (also)
+    for (std::string_view part : parts) also(part);
   OutputStream& out = sole_output(s);
-  for (size_t done = 0; done < coded.size;) {
-    const size_t left = coded.size - done, fits = std::min(left, out.room_left());
-    const size_t n = fits >= std::min(left, kLeastCopy) ? fits : std::min(left, out.room_most());
-    char* room = out.room(n);
-    s.shared_code.copy_coded(done, n, room);
-    if (also) also({room, n});
-    out.commit(n);
-    check_write(out, sole_output_name(s));
-    done += n;
-  }
+  out.write_in_place(parts);
+  check_write(out, sole_output_name(s));
 }
 
 // The regular file's lines from the reader's place on, a stretch at a time,
@@ -283,7 +278,13 @@ bool write_shared(Session& s, const LineCode& code, const AlsoWritten& also) {
   struct stat st;
   if (at < s.share_from || fstat(fd, &st) != 0 || st.st_size - at < stretch) return false;
   const bool echo = s.file_text.echoes();
-  s.shared_code.begin(code, fd, at, echo);
+  // A stretch is coded into the pieces of the one before the last ended,
+  // which may be the one written last, from where it lies: it must be written.
+  auto begin_at = [&](off_t from) {
+    sole_output(s).wait_for_block();
+    s.shared_code.begin(code, fd, from, echo);
+  };
+  begin_at(at);
   for (bool any = false;; any = true) {
     const Coded coded = s.shared_code.end();
     const off_t taken = static_cast<off_t>(coded.taken);
@@ -291,7 +292,7 @@ bool write_shared(Session& s, const LineCode& code, const AlsoWritten& also) {
     if (taken == 0 || !s.file_text.resume_at(at + taken)) return any;
     at += taken;
     const bool more = taken >= stretch && st.st_size - at >= stretch;
-    if (more) s.shared_code.begin(code, fd, at, echo);
+    if (more) begin_at(at);
     try {
       write_stretch(s, coded, also);
     } catch (const RunFailure&) {
@@ -323,13 +324,13 @@ void write_text(Session& s, const LineCode& code, const LineRun& text, const Als
 }
 
 void write_file_text(Session& s, const LineCode& code, const AlsoWritten& also) {
-  // Not beside a writer thread: to a regular file, half the runs (256 MiB of
-  // lines, after another program wrote and removed a file as large) took
-  // 0.20 to 0.30 s, their writes three times as long in the kernel, against
-  // 0.16 s read by this thread alone; the others 0.08 s. Two threads or
-  // eight alike, writes of 1 MiB or 256 KiB as rare but alike.
-  if ((s.output_to_file && s.output_stream.written_behind()) || s.output_to_printer)
-    s.shared_code.share_among_at_most(1);
+  if (s.output_to_printer) s.shared_code.share_among_at_most(1);
+  // A long text from a regular file: its output takes the room for it first.
+  struct stat st;
+  const off_t at = s.file_text.next_line_at();
+  if (s.output_to_file && at >= 0 && fstat(s.input_stream.fd(), &st) == 0 && S_ISREG(st.st_mode) &&
+      st.st_size - at >= kReserveFrom)
+    s.output_stream.reserve(static_cast<uint64_t>(st.st_size - at));
   LineRun text;
   for (;;) {
     if (write_shared(s, code, also)) continue;

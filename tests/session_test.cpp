@@ -3,8 +3,10 @@
 // line loop and what an abort leaves in the outputs.
 #include "run/session.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "core/io/write_parts.hpp"
 #include "core/thread/work_threads.hpp"
 #include "run/batch.hpp"
 #include "run_program.hpp"
@@ -144,6 +147,89 @@ TEST(OutputStreamTest, AWriteToAStreamNotOpenFailsAtOnce) {
         << c.name;
   }
   EXPECT_EQ(read_file(dir / "out"), "");
+}
+
+// Whether the file system of dir reserves room past a file's end at all.
+bool reserves_room(const TempDir& dir) {
+  const std::string name = (dir / "probe").string();
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  const bool reserves = fd >= 0 && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, 1 << 20) == 0;
+  if (fd >= 0) close(fd);
+  unlink(name.c_str());
+  return reserves;
+}
+
+// Bytes in several places come out in order, after what the stream held
+// and before what it is handed next: behind on its thread to a file, now to
+// a pipe and to a device, whatever the largest write. Room reserved for a
+// long text is given back at the close, where this stream's writes end the
+// file; a file opened to append reserves none.
+TEST(OutputStreamTest, PartsInPlaceGoInOrderAndReservedRoomIsGivenBack) {
+  TempDir dir;
+  const std::string big(3u << 20, 'm');
+  const std::vector<std::string_view> parts = {"", "ab", "", big, "z"};
+  const std::string whole = "held" + std::string("ab") + big + "z" + "tail";
+  auto blocks_past = [](const std::string& name) {
+    struct stat st;
+    EXPECT_EQ(stat(name.c_str(), &st), 0);
+    return static_cast<long long>(st.st_blocks) * 512 - st.st_size;
+  };
+  for (bool append : {false, true}) {
+    SCOPED_TRACE(append ? "appending" : "a file of its own");
+    const std::string name = (dir / (append ? "appended" : "own")).string();
+    OutputStream out;
+    if (append) {
+      dir.write("appended", "");
+      out.adopt(open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    } else {
+      ASSERT_TRUE(out.open_file(name));
+    }
+    out.reserve(64u << 20);
+    EXPECT_LT(blocks_past(name), append ? (1 << 20) : (64 << 20) + 1);
+    if (!append && reserves_room(dir)) {
+      EXPECT_GE(blocks_past(name), 32 << 20);
+    }
+    out.write("held");
+    out.write_in_place(parts);
+    out.write("tail");
+    ASSERT_TRUE(out.close());
+    EXPECT_TRUE(read_file(name) == whole);
+    EXPECT_LT(blocks_past(name), 1 << 20);
+  }
+
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::string read_back;
+  std::thread reader([&] {
+    char buffer[65536];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) read_back.append(buffer, static_cast<size_t>(n));
+  });
+  {
+    OutputStream out;
+    out.adopt(ends[1]);
+    out.write("held");
+    out.write_in_place(parts);
+    out.write("tail");
+    EXPECT_TRUE(out.close());
+  }
+  reader.join();
+  close(ends[0]);
+  EXPECT_TRUE(read_back == whole);
+
+  // write_parts itself, through a pipe, a few bytes a write.
+  for (size_t most : {1, 2, 3, 7}) {
+    ASSERT_EQ(pipe(ends), 0);
+    const char a[] = "ab", b[] = "cdefg", c[] = "h";
+    const iovec list[] = {
+        {nullptr, 0}, {const_cast<char*>(a), 2}, {nullptr, 0}, {const_cast<char*>(b), 5}, {const_cast<char*>(c), 1},
+        {nullptr, 0}};
+    EXPECT_EQ(write_parts(ends[1], list, most, false), 0);
+    close(ends[1]);
+    char got[16] = {};
+    EXPECT_EQ(read(ends[0], got, sizeof got), 8);
+    EXPECT_STREQ(got, "abcdefgh") << most;
+    close(ends[0]);
+  }
 }
 
 // Memory that runs out on a work thread (the new-handler called there, as

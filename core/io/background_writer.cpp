@@ -2,8 +2,7 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-
+#include "core/io/write_parts.hpp"
 #include "core/thread/quiet_thread.hpp"
 
 namespace {
@@ -11,18 +10,6 @@ namespace {
 // Its work is one write at a time: a small stack leaves the address space,
 // which a limit may make scarce, to the lines being coded.
 constexpr size_t kStack = 1 << 17;
-
-// Writes the whole block; 0, or the errno of the write that failed.
-int write_whole(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;  // every signal is blocked here: never met
-    if (n <= 0) return n < 0 ? errno : EIO;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -42,12 +29,11 @@ BackgroundWriter::~BackgroundWriter() {
   pthread_join(thread_, nullptr);
 }
 
-void BackgroundWriter::begin(int fd, const char* data, size_t size) {
+void BackgroundWriter::begin(int fd, std::span<const iovec> parts) {
   {
     std::lock_guard lock(mutex_);
     fd_ = fd;
-    data_ = data;
-    size_ = size;
+    parts_.assign(parts.begin(), parts.end());
     error_ = 0;
     under_way_ = true;
   }
@@ -70,11 +56,10 @@ void BackgroundWriter::write_blocks() {
   for (;;) {
     changed_.wait(lock, [this] { return under_way_ || ending_; });
     if (!under_way_) return;
-    int fd = fd_;
-    const char* data = data_;
-    size_t size = size_;
+    const int fd = fd_;
     lock.unlock();
-    int error = write_whole(fd, data, size);
+    // Every signal is blocked here: a write is never cut short.
+    const int error = write_parts(fd, parts_, kMostFileWrite, false);
     lock.lock();
     error_ = error;
     under_way_ = false;

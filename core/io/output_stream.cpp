@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/io/descriptors.hpp"
+#include "core/io/write_parts.hpp"
 
 namespace {
 constexpr size_t kBlock = 1 << 18;  // fewer system calls; still a small footprint
@@ -164,23 +165,15 @@ void OutputStream::flush() {
   write_now();
 }
 
+size_t OutputStream::most_a_write() const { return piped_ ? pipe_write_ : regular_ ? kMostFileWrite : SIZE_MAX; }
+
 // Writes what is held here and now. A pipe or a terminal may block for as
 // long as its reader likes: an ending signal must be able to cut it short.
 void OutputStream::write_now() {
-  const char* data = buffer_.data();
-  size_t size = length_;
+  const iovec held = {buffer_.data(), length_};
   length_ = 0;
-  while (size > 0 && !failed_) {
-    ssize_t n = ::write(fd_, data, piped_ ? std::min(size, pipe_write_) : size);
-    if (n < 0 && errno == EINTR && !signal_pending()) continue;
-    if (n <= 0) {
-      fail(n < 0 ? errno : EIO);
-      break;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-    if (size > 0 && signal_pending()) fail(EINTR);  // a write cut short, or an ending signal between two
-  }
+  if (failed_) return;
+  if (int error = write_parts(fd_, {&held, 1}, most_a_write(), true)) fail(error);
 }
 
 // The block goes to the writer, and the next is filled while it is written.
@@ -191,20 +184,80 @@ void OutputStream::hand_over() {
     length_ = 0;
     return;
   }
-  if (!writer_) {
-    writer_ = std::make_unique<BackgroundWriter>();
-    if (!writer_->start()) {
-      writer_.reset();
-      regular_ = false;
-      write_now();
-      return;
-    }
+  if (!start_writer()) {
+    write_now();
+    return;
   }
+  const iovec held = {buffer_.data(), length_};
+  write_behind({&held, 1});
+}
+
+// A writer thread, made at the first block; false, and the stream writes
+// itself from then on, when none can be made.
+bool OutputStream::start_writer() {
+  if (writer_) return true;
+  writer_ = std::make_unique<BackgroundWriter>();
+  if (writer_->start()) return true;
+  writer_.reset();
+  regular_ = false;
+  return false;
+}
+
+// The parts go to the writer, what is held among them: it is kept in spare_
+// while it is written.
+void OutputStream::write_behind(std::span<const iovec> parts) {
   buffer_.swap(spare_);
-  writer_->begin(fd_, spare_.data(), length_);
+  writer_->begin(fd_, parts);
   under_way_ = true;
   length_ = 0;
   if (buffer_.size() < block()) buffer_.resize(block());  // the first spare is empty
+}
+
+void OutputStream::write_in_place(std::span<const std::string_view> parts) {
+  // Copied just before, the bytes are in this processor's cache when the
+  // kernel copies them into the pipe: through a pipe into cat (256 MiB of
+  // lines, medians of 15 alternating runs) 0.144 s, against 0.168 s written
+  // from where the threads coded them.
+  if (piped_) {
+    for (std::string_view part : parts) write(part);
+    return;
+  }
+  for (std::string_view part : parts) handed_any_ = handed_any_ || !part.empty();
+  fail_unless_open();
+  wait_for_block();
+  parts_.clear();
+  if (length_ > 0) parts_.push_back({buffer_.data(), length_});
+  for (std::string_view part : parts)
+    if (!part.empty()) parts_.push_back({const_cast<char*>(part.data()), part.size()});
+  if (failed_ || parts_.empty()) {
+    length_ = 0;
+    return;
+  }
+  if (regular_ && start_writer()) {
+    write_behind(parts_);
+    return;
+  }
+  length_ = 0;
+  if (int error = write_parts(fd_, parts_, most_a_write(), true)) fail(error);
+}
+
+void OutputStream::reserve(uint64_t bytes) {
+  if (!regular_ || failed_ || fd_ < 0 || bytes == 0) return;
+  const int flags = fcntl(fd_, F_GETFL);
+  const off_t at = lseek(fd_, 0, SEEK_CUR);
+  if (flags < 0 || (flags & O_APPEND) || at < 0) return;
+  // A failure leaves the writes to find their room as before; a file system
+  // short of space may have taken part of it, which close gives back.
+  if (fallocate(fd_, FALLOC_FL_KEEP_SIZE, at, static_cast<off_t>(bytes)) == 0 || errno == ENOSPC) reserved_ = true;
+}
+
+void OutputStream::give_back_room() {
+  if (!reserved_ || fd_ < 0) return;
+  struct stat st;
+  const off_t end = lseek(fd_, 0, SEEK_CUR);
+  // Truncating to its own size frees the blocks past the end; a file
+  // system that keeps them keeps room, never bytes.
+  if (end >= 0 && fstat(fd_, &st) == 0 && st.st_size == end && ftruncate(fd_, end) == 0) reserved_ = false;
 }
 
 void OutputStream::wait_for_block() {
@@ -223,6 +276,7 @@ bool OutputStream::deliver() {
 bool OutputStream::close() {
   if (fd_ < 0) return !failed_;
   deliver();
+  give_back_room();
   bool known = created_ && !failed_ && fstat(fd_, &left_) == 0;
   if (::close(fd_) != 0 && !failed_) fail(errno);
   closed_whole_ = known && !failed_;

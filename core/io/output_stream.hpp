@@ -4,9 +4,12 @@
 // flag; the caller tests it where it checks writes.
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +66,19 @@ class OutputStream {
     handed_any_ = handed_any_ || n > 0;
     length_ += n;
   }
+  // Bytes written from where they lie, after what is held: no copy (but
+  // into a pipe). They must stay as they are until wait_for_block()
+  // returns; any later write, delivery or close waits for them first.
+  void write_in_place(std::span<const std::string_view> parts);
+  // About bytes more are to come: a regular file takes the room for them
+  // now, so that its writes find their blocks allocated (256 MiB of lines
+  // written in 0.056 s against 0.075 s). The file's size stays that of what
+  // is written; room not used is given back when the stream closes. A file
+  // opened to append is left alone: another writer may append beside it.
+  void reserve(uint64_t bytes);
+  // Gives back the room reserve took past the end of what was written, where
+  // this stream's writes still end the file. Async-signal-safe.
+  void give_back_room();
   bool failed() const { return failed_; }
   int error() const { return error_; }  // why it failed: an errno value, or 0
   // Delivers what is held; false if anything failed so far. Once it
@@ -79,6 +95,9 @@ class OutputStream {
   void flush();
   void write_now();
   void hand_over();
+  void write_behind(std::span<const iovec> parts);
+  bool start_writer();
+  size_t most_a_write() const;
   void fail(int error);
   void fail_unless_open();
   void widen_pipe();
@@ -96,11 +115,13 @@ class OutputStream {
   bool failed_ = false;        // a delivery failed; nothing more is delivered
   int error_ = 0;              // the errno of that failure
   // A regular file is written a block behind, on a thread of its own.
-  bool regular_ = false;    // fd_ is a regular file: full blocks go to writer_
-  bool piped_ = false;      // fd_ is a pipe or a socket: written in small pieces
-  size_t pipe_write_ = 0;   // their size, set with piped_
-  ByteBuffer spare_;        // the block writer_ writes, or the next buffer_
-  bool under_way_ = false;  // writer_ is writing spare_
+  bool regular_ = false;      // fd_ is a regular file: full blocks go to writer_
+  bool piped_ = false;        // fd_ is a pipe or a socket: written in small pieces
+  size_t pipe_write_ = 0;     // their size, set with piped_
+  ByteBuffer spare_;          // the block writer_ writes, or the next buffer_
+  bool under_way_ = false;    // writer_ is writing spare_, and any parts written in place
+  std::vector<iovec> parts_;  // the parts of the last write_in_place
+  bool reserved_ = false;     // reserve took room that may lie past the end
   // Last, so that it is gone first: its end waits for the block it writes from spare_.
   std::unique_ptr<BackgroundWriter> writer_;  // made at the first full block
 };

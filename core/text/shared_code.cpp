@@ -113,8 +113,10 @@ Coded SharedCode::end() {
   // or does not end where the next starts.
   Coded whole;
   s.used = 0;
+  coded_parts_.clear();
   while (s.used < s.pieces.size()) {
     Piece& p = s.pieces[s.used++];
+    if (p.coded.size > 0) coded_parts_.emplace_back(p.out.data(), p.coded.size);
     p.at = whole.size;
     whole.size += p.coded.size;
     whole.left_out += p.coded.left_out;

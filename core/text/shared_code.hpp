@@ -65,6 +65,9 @@ class SharedCode {
   Coded end();
   // Bytes from to from + n of the last stretch ended's code, to out.
   void copy_coded(size_t from, size_t n, char* out) const;
+  // The last stretch ended's code, in order, piece by piece where it lies:
+  // valid until the next stretch after it begins.
+  const std::vector<std::string_view>& coded_parts() const { return coded_parts_; }
   // Bytes of text coded here so far, over every stretch.
   size_t coded_bytes() const { return coded_bytes_; }
   // The last stretch ended's echo, in order, piece by piece.
@@ -94,15 +97,16 @@ class SharedCode {
   };
   void read_piece(Piece& p, int fd, off_t stretch_at, bool first) const;
 
-  size_t piece_;             // see kPiece
-  size_t past_;              // see kPast
-  size_t threads_;           // threads that share a text, the caller among them; 1: none
-  bool threads_given_;       // threads_ was given, not found from the machine
-  size_t pieces_a_stretch_;  // pieces read and coded at a time
-  Stretch stretches_[2];     // the one begun and the one ended before it
-  size_t begun_ = 0;         // the one begun last
-  size_t ended_ = 0;         // the one ended last
-  size_t coded_bytes_ = 0;   // see coded_bytes
+  size_t piece_;                               // see kPiece
+  size_t past_;                                // see kPast
+  size_t threads_;                             // threads that share a text, the caller among them; 1: none
+  bool threads_given_;                         // threads_ was given, not found from the machine
+  size_t pieces_a_stretch_;                    // pieces read and coded at a time
+  Stretch stretches_[2];                       // the one begun and the one ended before it
+  size_t begun_ = 0;                           // the one begun last
+  size_t ended_ = 0;                           // the one ended last
+  size_t coded_bytes_ = 0;                     // see coded_bytes
+  std::vector<std::string_view> coded_parts_;  // see coded_parts
   // Last, so that it is gone first: its end waits for the stretch under way.
   std::unique_ptr<ThreadCrew> crew_;  // made at the first stretch
 };
