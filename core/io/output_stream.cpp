@@ -18,7 +18,10 @@ constexpr size_t kBlock = 1 << 18;  // fewer system calls; still a small footpri
 // and larger blocks keep both below the time the copy itself takes. A read's
 // run of lines asks for room for three times its bytes (every byte might be
 // a line end made CR LF), so a block this size holds several runs, not one.
-constexpr size_t kBehindBlock = 1 << 21;
+// Not larger than a write (kMostFileWrite): a block of 2 MiB, written in two,
+// took 0.250 s to a file on one CPU (256 MiB of lines), against 0.242 s, and
+// its memory is touched for nothing more.
+constexpr size_t kBehindBlock = 1 << 20;
 // What one write gives a pipe or a socket. Measured through a pipe into cat
 // (256 MiB, medians of nine alternating runs, a busy machine): 4 KiB writes
 // took 0.42 s, 8 KiB 0.39 s, 16 KiB 0.34 s, a whole block (256 KiB or more)
