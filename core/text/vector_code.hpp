@@ -1,5 +1,5 @@
 #pragma once
-// The vector coding loops behind code_lines, one for each path; each gives
+// The vector coding loops behind code_lines, one for each path but plain; each gives
 // the plain loop's bytes exactly. Call one only where the machine has its
 // path, and the build holds it (TANGLE_VECTOR_PATHS on x86-64).
 #include <string_view>
@@ -8,4 +8,5 @@
 struct LineCode;
 struct Coded;
 
+Coded code_lines_avx2(const LineCode& code, std::string_view text, char* out, char* echo);
 Coded code_lines_avx512vbmi(const LineCode& code, std::string_view text, char* out, char* echo);
