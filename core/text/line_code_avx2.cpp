@@ -14,59 +14,82 @@
 
 namespace {
 
-// Bytes 0, 2, 4 ... of a step from byte 0, bytes 1, 3, 5 ... from byte 1.
-alignas(64) constexpr uint8_t kAlternate[64] = {0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0,
-                                                0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0,
-                                                0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0,
-                                                0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0};
+// In-lane byte shuffles that gather a step's bytes by the map they take, the
+// even map's eight of each lane first, for a step from an even place and
+// from an odd one; and the shuffles that put them back.
+struct Arrangements {
+  alignas(32) uint8_t gather[2][32];
+  alignas(32) uint8_t scatter[2][32];
+};
+constexpr Arrangements arrangements() {
+  Arrangements a{};
+  for (int place = 0; place < 2; ++place)
+    for (int lane = 0; lane < 32; lane += 16)
+      for (int m = 0; m < 16; ++m) {
+        const int from = (m < 8 ? 2 * m + place : 2 * (m - 8) + 1 - place);  // the byte of the lane it takes
+        a.gather[place][lane + m] = static_cast<uint8_t>(from);
+        a.scatter[place][lane + from] = static_cast<uint8_t>(m);
+      }
+  return a;
+}
+constexpr Arrangements kArranged = arrangements();
 
 // A printable byte less 32 picks one of the 95 entries of a map from 32 on,
 // looked up in six tables of 16 by byte shuffles: the lookup in table k takes
 // the index less 16k, which gives 0 once below 0 and its low four bits
 // otherwise, the same in every table. So each table holds its entries XORed
 // with those of the table before, and the lookups XORed together leave the
-// entry of the last table reached. Bytes outside 32 to 126 are stops.
+// entry of the last table reached. A shuffle looks up each 16-byte lane in
+// its own table: the step's bytes are gathered so that those of the even map
+// fill the low lane and those of the odd map the high one, looked up once,
+// and put back. Bytes outside 32 to 126 are stops.
 struct Avx2Step {
   static constexpr size_t kWidth = 32;
   static constexpr int kTables = 6;
-  __m256i even[kTables];  // the even map from 32 on, 16 entries a table, each XORed with the one before
-  __m256i odd[kTables];   // the same for the odd map
+  __m256i tables[kTables];       // the even map from 32 on in the low lane, the odd in the high, 16 entries a
+                                 // table, each XORed with the one before
+  __m256i table_start[kTables];  // the byte each table starts at, 32 + 16k, in every byte
+  __m256i to_printable_low;      // 128 - 32 in every byte
+  __m256i printable_high;        // '~' less 32 less 128 in every byte
 
   __attribute__((target("avx2"))) explicit Avx2Step(const LineCode& code) {
     for (int k = 0; k < kTables; ++k) {
-      char e[16], o[16];
+      alignas(32) char t[32];
       for (int j = 0; j < 16; ++j) {
         const size_t at = static_cast<size_t>(32 + 16 * k + j);
-        e[j] = static_cast<char>(code.even[at] ^ (k > 0 ? code.even[at - 16] : 0));
-        o[j] = static_cast<char>(code.odd[at] ^ (k > 0 ? code.odd[at - 16] : 0));
+        t[j] = static_cast<char>(code.even[at] ^ (k > 0 ? code.even[at - 16] : 0));
+        t[16 + j] = static_cast<char>(code.odd[at] ^ (k > 0 ? code.odd[at - 16] : 0));
       }
-      even[k] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(e)));
-      odd[k] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(o)));
+      tables[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(t));
+      table_start[k] = _mm256_set1_epi8(static_cast<char>(32 + 16 * k));
     }
+    to_printable_low = _mm256_set1_epi8(128 - 32);
+    printable_high = _mm256_set1_epi8(static_cast<char>('~' - 32 - 128));
+    // Hidden from the compiler, which would otherwise build each of these
+    // again at every step, out of a general register, rather than keep it.
+    for (__m256i& start : table_start) __asm__("" : "+x"(start));
+    __asm__("" : "+x"(to_printable_low), "+x"(printable_high));
   }
 
   bool takes(size_t) const { return true; }
 
-  // Both maps from the same indexes, then each byte's by the parity of its
-  // place: a mask, not a branch, for the parity follows the text.
   template <bool>
   __attribute__((target("avx2"))) size_t code(const char* p, char* o, size_t place) const {
+    constexpr int kSwapMiddle = 0xD8;  // qwords 0, 2, 1, 3: each lane's second half swapped with the other's first
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i sixteen = _mm256_set1_epi8(16);
-    __m256i index = _mm256_sub_epi8(bytes, _mm256_set1_epi8(' '));
-    __m256i at_even = _mm256_shuffle_epi8(even[0], index);
-    __m256i at_odd = _mm256_shuffle_epi8(odd[0], index);
-    for (int k = 1; k < kTables; ++k) {
-      index = _mm256_sub_epi8(index, sixteen);
-      at_even = _mm256_xor_si256(at_even, _mm256_shuffle_epi8(even[k], index));
-      at_odd = _mm256_xor_si256(at_odd, _mm256_shuffle_epi8(odd[k], index));
-    }
-    const __m256i evens = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kAlternate + place));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_blendv_epi8(at_odd, at_even, evens));
+    const __m256i gather = _mm256_load_si256(reinterpret_cast<const __m256i*>(kArranged.gather[place]));
+    const __m256i scatter = _mm256_load_si256(reinterpret_cast<const __m256i*>(kArranged.scatter[place]));
     // 32 to 126 moved to -128 to -34: one signed compare finds the rest.
-    const __m256i moved = _mm256_add_epi8(bytes, _mm256_set1_epi8(128 - 32));
     const uint32_t stops = static_cast<uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpgt_epi8(moved, _mm256_set1_epi8(static_cast<char>('~' - 32 - 128)))));
+        _mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_add_epi8(bytes, to_printable_low), printable_high)));
+    // Table 0 takes the byte as it is: below 128, its low four bits are those
+    // of the byte less 32.
+    const __m256i arranged = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(bytes, gather), kSwapMiddle);
+    __m256i coded = _mm256_shuffle_epi8(tables[0], arranged);
+    for (int k = 1; k < kTables; ++k)
+      coded = _mm256_xor_si256(coded, _mm256_shuffle_epi8(tables[k], _mm256_sub_epi8(arranged, table_start[k])));
+    coded = _mm256_shuffle_epi8(_mm256_permute4x64_epi64(coded, kSwapMiddle), scatter);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), coded);
     return stops == 0 ? kWidth : static_cast<size_t>(__builtin_ctz(stops));
   }
 };
