@@ -14,7 +14,8 @@
 
 namespace {
 
-// The first byte picks the program and its line ends; the next two the key.
+// The first byte picks the program, its line ends and whether two maps drawn
+// here, which code every byte, stand in for its own; the next two the key.
 LineCode code_for(uint8_t choice, int16_t key) {
   RandomGenerator rng;
   rng.seed_random(key);
@@ -29,6 +30,13 @@ LineCode code_for(uint8_t choice, int16_t key) {
     code = make_line_code(tables, choice % 3 == 1);
   }
   if (choice & 4) use_unix_line_ends(code);
+  if (choice & 8) {  // every byte with a code, a different one at each place
+    code.printable_only = false;
+    for (size_t b = 0; b < 256; ++b) {
+      code.even[b] = static_cast<char>(rng.next_random());
+      code.odd[b] = static_cast<char>(rng.next_random());
+    }
+  }
   return code;
 }
 
@@ -36,7 +44,7 @@ LineCode code_for(uint8_t choice, int16_t key) {
 // few choices: building the tables for every input would take most of the time.
 const std::vector<LineCode>& codes_for(uint8_t choice, int16_t key) {
   static std::map<int, std::vector<LineCode>> cache;
-  const int id = (choice & 7) << 16 | static_cast<uint16_t>(key);
+  const int id = (choice & 15) << 16 | static_cast<uint16_t>(key);
   auto found = cache.find(id);
   if (found != cache.end()) return found->second;
   if (cache.size() >= 64) cache.clear();

@@ -8,6 +8,7 @@
 
 #include <iostream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,52 @@ TEST(CodingPaths, BackspacesAtEveryPlace) {
     auto with = [&](const std::string& backspaces) { return line.substr(0, at) + backspaces + line.substr(at); };
     const std::string one = with("\b"), three = with("\b\b\b"), many = with(std::string(at + 2, '\b'));
     expect_paths_agree({{one, "\r\n"}, {three, "\n"}, {many, "\r"}, {"\b" + one, "\r\n"}}, false);
+  }
+}
+
+// Two maps that code every byte, and differently at each place (the
+// programs' own leave most bytes alone, or take one map at both places):
+// every byte at each parity, the high ones among low ones and alone, and
+// backspaces, which start a step at an odd place where every byte is written.
+// Held to the rule itself: each byte through the map of its place, a
+// backspace taking back the line's last byte.
+TEST(CodingPaths, EveryByteThroughTwoMaps) {
+  std::mt19937 generator(35);
+  LineCode code;
+  for (size_t b = 0; b < 256; ++b) {
+    code.even[b] = static_cast<char>(generator());
+    code.odd[b] = static_cast<char>(code.even[b] ^ (1 + generator() % 255));
+  }
+  code.line_end[0] = kReturn;
+  code.line_end[1] = kLineFeed;
+  code.line_end_size = 2;
+  const Paths paths = paths_of(code);
+  for (int round = 0; round < 400; ++round) {
+    const int highs = round % 4;  // in 4: none, some, most, all of them from 128 on
+    std::string run, want;
+    size_t line_ends = 0;
+    for (int l = 0; l < 8; ++l) {
+      std::string line;  // its code so far
+      for (size_t n = generator() % 100; n > 0; --n) {
+        char c = static_cast<char>(generator() % 4 < static_cast<unsigned>(highs) ? 128 + generator() % 128
+                                                                                  : generator() % 128);
+        if (c == kCtrlZ || c == kReturn || c == kLineFeed || (c == kBackspace && generator() % 2)) c = 'a';
+        if (generator() % 40 == 0) c = kBackspace;
+        run += c;
+        if (c != kBackspace)
+          line += (line.size() % 2 ? code.odd : code.even)[static_cast<unsigned char>(c)];
+        else if (!line.empty())
+          line.pop_back();
+      }
+      want += line + "\r\n";
+      run += l % 3 == 0 ? "\r" : l % 3 == 1 ? "\r\n" : "\n";  // a CR alone, then never an LF
+      ++line_ends;
+    }
+    for (const auto& [name, prepared] : paths) {
+      size_t left_out = 0;
+      ASSERT_TRUE(coded(prepared, run, line_ends, left_out) == want) << name << ", round " << round;
+      ASSERT_EQ(left_out, 0u) << name;
+    }
   }
 }
 

@@ -270,7 +270,8 @@ TEST(FastPaths, LineEndsAsTheyStoodAtEveryCutOfTheReads) {
       EXPECT_EQ(stopped_early, c.stopped_early) << "buffer " << buffer;
     }
   // Special bytes at every edge the reader and the loops work in, with a
-  // vector path asked for: the plain loop still codes them.
+  // vector path asked for: the avx2 loop codes them, the plain loop in place
+  // of the others.
   for (CodingPath path : kCodingPaths) {
     if (!machine_has(path)) continue;
     SCOPED_TRACE(coding_path_name(path));

@@ -10,6 +10,8 @@ const char* coding_path_name(CodingPath path) {
   switch (path) {
     case CodingPath::plain:
       return "plain";
+    case CodingPath::avx2:
+      return "avx2";
     case CodingPath::avx512vbmi:
       return "avx512vbmi";
   }
@@ -26,6 +28,14 @@ bool machine_has(CodingPath path) {
   switch (path) {
     case CodingPath::plain:
       return true;
+    case CodingPath::avx2:
+#if TANGLE_VECTOR_PATHS && defined(__x86_64__)
+      // As below: the system must save the 256-bit registers.
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("avx2");
+#else
+      return false;
+#endif
     case CodingPath::avx512vbmi:
 #if TANGLE_VECTOR_PATHS && defined(__x86_64__)
       // The checks include the system's: it must save the 512-bit registers.
@@ -41,7 +51,12 @@ bool machine_has(CodingPath path) {
 
 CodingPath chosen_coding_path() {
   if (forced) return *forced;
-  static const CodingPath best = machine_has(CodingPath::avx512vbmi) ? CodingPath::avx512vbmi : CodingPath::plain;
+  static const CodingPath best = [] {
+    CodingPath fastest = CodingPath::plain;
+    for (CodingPath path : kCodingPaths)
+      if (machine_has(path)) fastest = path;
+    return fastest;
+  }();
   return best;
 }
 

@@ -6,11 +6,12 @@
 
 enum class CodingPath {
   plain,       // two bytes a look-up in a pair table, or one byte at a time without it
+  avx2,        // the plain loop 32 bytes a step, through byte shuffles of the two maps
   avx512vbmi,  // 64 bytes a step through byte permutes of the two maps
 };
 
-// Every path, plain first.
-constexpr CodingPath kCodingPaths[] = {CodingPath::plain, CodingPath::avx512vbmi};
+// Every path, plain first, the fastest last.
+constexpr CodingPath kCodingPaths[] = {CodingPath::plain, CodingPath::avx2, CodingPath::avx512vbmi};
 
 const char* coding_path_name(CodingPath path);
 std::optional<CodingPath> coding_path_named(std::string_view name);

@@ -23,7 +23,7 @@ struct LineCode {
                                          // two codes; 128 KiB, built by build_pairs, or empty
   CodingPath path = CodingPath::plain;   // the loop code_lines takes
   bool line_ends_as_they_stand = false;  // each line end written as it stood, not line_end: read
-                                         // through read_coded, on the plain loop whatever path says
+                                         // through read_coded, on the plain loop for avx512vbmi
 };
 
 // Fills code.pairs from the two maps: the plain loop then takes two bytes a

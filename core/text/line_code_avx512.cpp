@@ -2,7 +2,7 @@
 // (AVX-512 VBMI). Built with this function's own target, so the rest of the
 // program runs on any x86-64; chosen only where the processor has it.
 #include "core/text/line_code.hpp"
-#include "core/text/vector_code.hpp"
+#include "core/text/path_loops.hpp"
 
 #if TANGLE_VECTOR_PATHS && defined(__x86_64__)
 #include <immintrin.h>
