@@ -45,8 +45,6 @@ class OutputStream {
   bool truncate();
   void adopt(int fd);  // an open descriptor: standard output
   bool adopted() const { return adopted_; }
-  // Full blocks are written by a thread of their own.
-  bool written_behind() const { return regular_; }
   bool is_open() const { return fd_ >= 0; }
   int fd() const { return fd_; }
 
@@ -58,10 +56,6 @@ class OutputStream {
   // handed over with commit(); only the latest room is valid. Not open, the
   // room is there and fails as write does.
   char* room(size_t n);
-  // The most bytes room() gives without a write, or without growing when
-  // the buffer is written first.
-  size_t room_left() const { return buffer_.size() - length_; }
-  size_t room_most() const { return block(); }
   void commit(size_t n) {  // n at most the room asked for
     handed_any_ = handed_any_ || n > 0;
     length_ += n;
