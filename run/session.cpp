@@ -250,16 +250,13 @@ void write_stretch(Session& s, const Coded& coded, const AlsoWritten& also) {
   s.left_out += coded.left_out;
   s.any_line |= coded.size > 0;
   s.shared_code.show_echo([&s](std::string_view shown) { s.file_text.show_echo(shown); });
-  if (s.output_to_file && s.output_to_printer) {
-    if (s.coded.size() < coded.size) s.coded.resize(coded.size);
-    s.shared_code.copy_coded(0, coded.size, s.coded.data());
-    if (also) also({s.coded.data(), coded.size});
-    write_to_both(s, {s.coded.data(), coded.size});
-    return;
-  }
   const std::vector<std::string_view>& parts = s.shared_code.coded_parts();
   if (also)
     for (std::string_view part : parts) also(part);
+  if (s.output_to_file && s.output_to_printer) {
+    for (std::string_view part : parts) write_to_both(s, part);
+    return;
+  }
   OutputStream& out = sole_output(s);
   out.write_in_place(parts);
   check_write(out, sole_output_name(s));

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "core/text/text_bytes.hpp"
 #include "core/thread/work_threads.hpp"
@@ -117,7 +116,6 @@ Coded SharedCode::end() {
   while (s.used < s.pieces.size()) {
     Piece& p = s.pieces[s.used++];
     if (p.coded.size > 0) coded_parts_.emplace_back(p.out.data(), p.coded.size);
-    p.at = whole.size;
     whole.size += p.coded.size;
     whole.left_out += p.coded.left_out;
     whole.echo_size += p.coded.echo_size;
@@ -126,13 +124,4 @@ Coded SharedCode::end() {
   }
   coded_bytes_ += whole.taken;
   return whole;
-}
-
-void SharedCode::copy_coded(size_t from, size_t n, char* out) const {
-  const Stretch& s = stretches_[ended_];
-  for (size_t j = 0; j < s.used; ++j) {
-    const Piece& p = s.pieces[j];
-    const size_t begin = std::max(from, p.at), end = std::min(from + n, p.at + p.coded.size);
-    if (begin < end) std::memcpy(out + (begin - from), p.out.data() + (begin - p.at), end - begin);
-  }
 }

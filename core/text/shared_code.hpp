@@ -5,7 +5,7 @@
 // in its stretch, found by a scan from the byte before it (a CR LF pair is
 // never cut), and ends where the next piece starts, read a little past its
 // stretch for that. Each piece is coded into a buffer of its own, and the
-// pieces are then copied in order to the output while the threads read and
+// pieces are then written in order, from there, while the threads read and
 // code the next stretch. The read's copy out of the page cache and the
 // coding are shared, and the result is code_lines' own,
 // byte for byte: the lines up to a stop at a Ctrl-Z or an edit, which are
@@ -61,10 +61,8 @@ class SharedCode {
   void begin(const LineCode& code, int fd, off_t at, bool echo);
   // Waits for the stretch begun. taken is the bytes of the file coded from
   // its start; the rest is the line reader's. Its code and echo are then
-  // what copy_coded and show_echo give, until the next end after that.
+  // what coded_parts and show_echo give, until the next end after that.
   Coded end();
-  // Bytes from to from + n of the last stretch ended's code, to out.
-  void copy_coded(size_t from, size_t n, char* out) const;
   // The last stretch ended's code, in order, piece by piece where it lies:
   // valid until the next stretch after it begins.
   const std::vector<std::string_view>& coded_parts() const { return coded_parts_; }
@@ -87,7 +85,6 @@ class SharedCode {
     ByteBuffer out;          // its code
     ByteBuffer echo;         // and its echo
     Coded coded;             // what code_lines gave
-    size_t at = 0;           // where its code goes in the whole
   };
   // Two, so that one is written while the other is read and coded.
   struct Stretch {
