@@ -49,6 +49,7 @@ void abandon(Session& s) {
   // The answer key goes with a puzzle of which nothing was written.
   if (!s.output_stream.handed_any()) s.answer_stream.remove_if_as_left(s.answer_name.c_str());
   if (s.output_stream.is_open() && !s.output_stream.failed()) s.output_stream.close();
+  s.output_stream.give_back_room();  // a file whose write failed keeps no room past its end either
 }
 
 void fail_run(std::string_view format, std::string_view name, std::string_view why) {
