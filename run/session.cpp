@@ -329,10 +329,13 @@ void write_file_text(Session& s, const LineCode& code, const AlsoWritten& also) 
   if (s.output_to_file && at >= 0 && fstat(s.input_stream.fd(), &st) == 0 && S_ISREG(st.st_mode) &&
       st.st_size - at >= kReserveFrom)
     s.output_stream.reserve(static_cast<uint64_t>(st.st_size - at));
+  // One byte past the most, so a line that reaches it is seen to pass it.
+  s.file_text.want_at_most(kMostHeldLine + 1);
   LineRun text;
   for (;;) {
     if (write_shared(s, code, also)) continue;
     if (!read_file_text(s, text)) return;
+    if (s.file_text.cut_at_most()) fail_run(filled(message::kLineTooLong, {std::to_string(kMostHeldLine)}));
     write_text(s, code, text, also);
   }
 }

@@ -123,6 +123,9 @@ struct TextLimit {
 // Memory under a GiB for the solver or a sheet at their most, which hold a
 // few times their text; real texts of many MiB pass.
 constexpr size_t kMostHeldText = size_t{128} << 20;
+// The most of one line a run that codes its text as it comes holds: it holds
+// each line whole, so a text of one endless line is refused there too.
+constexpr size_t kMostHeldLine = kMostHeldText;
 // As read_coded, failing with the limit's refusal once the coded text
 // passes its most; a text of one endless line is read no further.
 void read_coded_within(Session& s, const LineCode& code, const TextLimit& limit,

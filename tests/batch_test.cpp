@@ -472,6 +472,21 @@ TEST_P(Batch, ALineThatCannotBeHeldAbortsOnStandardError) {
   EXPECT_EQ(r.output, name == "tanglenote" ? "%ko\r\n" : "ODV\r\n\n");
 }
 
+// A text of one endless line is refused past the most of a line held
+// whole, within a GiB of address space, and the output made for it goes.
+TEST_P(Batch, AnEndlessLineIsRefusedPastTheLimit) {
+  const std::string name = flavour.name;
+  RunOptions options{flavour.code + Args{"/dev/zero", "out.txt"}, {}, dir.path(), {}};
+  options.no_terminal = true;
+#if !defined(__SANITIZE_ADDRESS__)  // its shadow memory needs more address space
+  options.memory_limit = size_t{1} << 30;
+#endif
+  RunResult r = run_program(flavour.path, options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.console, name + ": A line of the text is too long to code: 134217728 bytes at most.\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.txt"));
+}
+
 TEST_P(Batch, HelpAndVersion) {
   for (const Args& args : {Args{"--help"}, Args{"-h"}, Args{"-u", "--help", "-x"}}) {
     RunResult r = run(args);

@@ -133,6 +133,8 @@ inline constexpr char kLeftWhileReading[] = "Left before the text was read; no g
 inline constexpr char kNoLettersToSolve[] = "The text has no letters to solve.";
 // A text a mode holds whole, refused past its limit: what it is too long for, and the limit.
 inline constexpr char kTextTooLong[] = "The text is too long %s: %s bytes at most.";
+// A line coded as it comes is still held whole (a backspace may take back any byte of it).
+inline constexpr char kLineTooLong[] = "A line of the text is too long to code: %s bytes at most.";
 inline constexpr char kTooLongToPlay[] = "to solve on the screen";
 inline constexpr char kTooLongToSolve[] = "to solve";
 inline constexpr char kTooLongForSheet[] = "for a sheet";
